@@ -248,6 +248,11 @@ const std::vector<Table>& tables() {
                  {.name = "ix_olt_status_status_fault_id", .columns = {"status", "fault_id"}},
                  {.name = "ix_olt_status_fault_id", .columns = {"fault_id"}},
                  {.name = "ix_olt_status_down_time", .columns = {"down_time"}},
+                 {.name = "ix_olt_status_equipment",
+                  .columns = {"equipment"},
+                  .note = "The outage that has a subscriber's OLT or AP down, found by the\n"
+                          "equipment's name or its address."},
+                 {.name = "ix_olt_status_ip", .columns = {"IP"}},
              }},
         {
             .name = "AP_RFO",
