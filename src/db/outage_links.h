@@ -24,8 +24,7 @@ QString subscriberSitesSql();
 // outage names the site as its equipment, or carries the site's management
 // address as its IP. Down now means not CLOSED (in any letter case, as the
 // SLA board compares it) and not yet back up (no up_time): a RESOLVED outage
-// with its up time written is over. Two parameters: the subscriber's id,
-// twice.
+// with its up time written is over. One parameter: the subscriber's id.
 QString currentOutagesSql();
 
 struct Outage {

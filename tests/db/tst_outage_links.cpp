@@ -178,9 +178,8 @@ void TestOutageLinks::currentOutage() {
 void TestOutageLinks::theOutageLookupSeeksIndexes() {
     if (m_db->backend() != db::Backend::Sqlite)
         QSKIP("PostgreSQL plans a table this small with a sequential scan whatever its indexes");
-    const QStringList plan =
-        m_db->rows(QStringLiteral("EXPLAIN QUERY PLAN ") + db::currentOutagesSql(),
-                   {QStringLiteral("anil"), QStringLiteral("anil")});
+    const QStringList plan = m_db->rows(
+        QStringLiteral("EXPLAIN QUERY PLAN ") + db::currentOutagesSql(), {QStringLiteral("anil")});
     QVERIFY2(!plan.join(u'\n').contains(QLatin1String("SCAN ")), qPrintable(plan.join(u'\n')));
 }
 
