@@ -26,6 +26,29 @@ QString currentOutagesSql() {
                           "o.fault_id DESC");
 }
 
+namespace {
+
+// Driven by the outage's time window: the complaints in it are few against
+// the subscribers of a busy site.
+QString complaintsBehind(const QString& columns) {
+    return QStringLiteral("SELECT %1 FROM olt_status o JOIN complain k ON k.[issue date] >= "
+                          "o.down_time AND k.[issue date] <= COALESCE(o.up_time, ?) WHERE "
+                          "o.fault_id = ? AND EXISTS (SELECT 1 FROM (%2) s WHERE s.sub_id = "
+                          "k.[user id] AND (s.site = o.equipment OR (s.site_ip = o.IP AND "
+                          "s.site_ip <> '' AND s.site_ip <> 'NA')))")
+        .arg(columns, subscriberSitesSql());
+}
+
+} // namespace
+
+QString complaintsBehindCountSql() {
+    return complaintsBehind(QStringLiteral("COUNT(k.id)"));
+}
+
+QString complaintsBehindSql() {
+    return complaintsBehind(QStringLiteral("k.*")) + QStringLiteral(" ORDER BY k.id");
+}
+
 std::optional<Outage> currentOutage(ScreenDb& db, const QString& subscriberId) {
     const RowCursor row = db.query(currentOutagesSql(), {text(subscriberId)});
     if (row.atEnd())

@@ -37,4 +37,12 @@ struct Outage {
 // caller's open connection.
 std::optional<Outage> currentOutage(ScreenDb& db, const QString& subscriberId);
 
+// The complaints behind an outage: logged by a subscriber of the outage's
+// site (the mapping and the name-or-address match above) from its down time
+// to its up time, or to `now` while it has none, both ends included. Two
+// parameters: now (a date-time) and the outage number. The count, and the
+// complaints themselves in the open complaint board's columns, oldest first.
+QString complaintsBehindCountSql();
+QString complaintsBehindSql();
+
 } // namespace db

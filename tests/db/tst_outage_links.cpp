@@ -15,11 +15,14 @@ private slots:
     void currentOutage_data();
     void currentOutage();
     void theOutageLookupSeeksIndexes();
+    void complaintsBehindAnOutage_data();
+    void complaintsBehindAnOutage();
 
 private:
     void subscriber(const QString& id, const QString& service, const QString& ap);
     void pair(const QString& site, const QString& id);
     void site(const QString& name, const QString& ip);
+    void complaint(int id, const QString& subscriber, const QString& issued);
     void outage(int number, const QString& equipment, const QString& ip, const QString& down,
                 const QString& up, const QString& status);
     std::unique_ptr<support::TestDb> m_db;
@@ -48,6 +51,12 @@ void TestOutageLinks::outage(int number, const QString& equipment, const QString
         QStringLiteral("INSERT INTO olt_status (fault_id, SITE_NAME, equipment, down_time, "
                        "up_time, status, IP) VALUES (?, ?, ?, ?, ?, ?, ?)"),
         {number, equipment, equipment, down, up.isEmpty() ? QVariant() : QVariant(up), status, ip});
+}
+
+void TestOutageLinks::complaint(int id, const QString& subscriber, const QString& issued) {
+    m_db->exec(QStringLiteral("INSERT INTO complain (id, [user id], [issue date], status) VALUES "
+                              "(?, ?, ?, 'NEW')"),
+               {id, subscriber, issued});
 }
 
 // One network for every case: each subscriber below meets one rule.
@@ -99,6 +108,18 @@ void TestOutageLinks::initTestCase() {
     subscriber(QStringLiteral("priya"), QStringLiteral("FTTH"), QStringLiteral("KKD-OLT"));
     subscriber(QStringLiteral("sneha"), QStringLiteral("AF"), QStringLiteral("NA"));
     subscriber(QStringLiteral("sunil"), QStringLiteral("FTTH"), QStringLiteral(""));
+
+    // Around outage 7 of KKD-OLT (8:00 to 9:00 on 1 March): at its down and
+    // up times, a minute before and after, and from another OLT meanwhile.
+    complaint(1, QStringLiteral("anil"), QStringLiteral("2024-03-01 08:00:00"));
+    complaint(2, QStringLiteral("priya"), QStringLiteral("2024-03-01 09:00:00"));
+    complaint(3, QStringLiteral("anil"), QStringLiteral("2024-03-01 07:59:00"));
+    complaint(4, QStringLiteral("anil"), QStringLiteral("2024-03-01 09:01:00"));
+    complaint(5, QStringLiteral("meera"), QStringLiteral("2024-03-01 08:30:00"));
+    // Outage 9 of KKD-OLT is still down: up to now, not after.
+    complaint(6, QStringLiteral("anil"), QStringLiteral("2024-03-06 12:00:00"));
+    complaint(7, QStringLiteral("anil"), QStringLiteral("2024-03-07 00:00:01"));
+    complaint(8, QStringLiteral("lekha"), QStringLiteral("2024-03-05 11:00:00"));
 }
 
 void TestOutageLinks::currentOutage_data() {
@@ -181,6 +202,32 @@ void TestOutageLinks::theOutageLookupSeeksIndexes() {
     const QStringList plan = m_db->rows(
         QStringLiteral("EXPLAIN QUERY PLAN ") + db::currentOutagesSql(), {QStringLiteral("anil")});
     QVERIFY2(!plan.join(u'\n').contains(QLatin1String("SCAN ")), qPrintable(plan.join(u'\n')));
+}
+
+void TestOutageLinks::complaintsBehindAnOutage_data() {
+    QTest::addColumn<int>("outage");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addRow("down and up times included, outside and elsewhere not")
+        << 7 << QStringList{QStringLiteral("1"), QStringLiteral("2")};
+    QTest::addRow("still down: up to now") << 9 << QStringList{QStringLiteral("6")};
+    QTest::addRow("matched by address") << 12 << QStringList{QStringLiteral("8")};
+    QTest::addRow("no such outage") << 99 << QStringList{};
+}
+
+void TestOutageLinks::complaintsBehindAnOutage() {
+    QFETCH(int, outage);
+    QFETCH(QStringList, ids);
+    const db::Params params{db::dateTime(QStringLiteral("2024-03-07 00:00:00")),
+                            db::number(QString::number(outage))};
+    db::ScreenDb screen(m_db->settings());
+    screen.open();
+    QStringList found;
+    for (auto row = screen.query(db::complaintsBehindSql(), params); !row.atEnd(); row.next())
+        found << row.field(QStringLiteral("id"));
+    const QString count = screen.query(db::complaintsBehindCountSql(), params).field(0);
+    screen.close();
+    QCOMPARE(found, ids);
+    QCOMPARE(count, QString::number(ids.size()));
 }
 
 QTEST_GUILESS_MAIN(TestOutageLinks)
