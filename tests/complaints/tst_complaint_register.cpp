@@ -415,7 +415,12 @@ private slots:
     void clearEmptiesExactlyTheListedControls() {
         fixture::subscriber(m_ctx->db());
         fixture::openComplaint(m_ctx->db());
-        m_ctx->db().exec(QStringLiteral("insert into OLT (ID, MAC) values ('kl0000001', 'AA:BB')"));
+        m_ctx->db().exec(QStringLiteral("insert into OLT (SITE, ID, MAC) values ('EKM-OLT-1', "
+                                        "'kl0000001', 'AA:BB')"));
+        // The subscriber's OLT is down, so the outage line has something to clear.
+        m_ctx->db().exec(QStringLiteral("insert into olt_status (fault_id, equipment, down_time, "
+                                        "status) values (41, 'EKM-OLT-1', '2024-03-05 09:05:00', "
+                                        "'OPEN')"));
         open();
         search(QStringLiteral("kl0000001"));
         type(form(), QStringLiteral("Combo1"), QStringLiteral("DDOS"));
@@ -427,7 +432,7 @@ private slots:
              {"Text1",  "Text2",  "Combo5", "Text4",  "Text12",  "Text13", "Combo1",
               "Text6",  "Text7",  "Combo2", "Text9",  "Combo3",  "Text5",  "Text8",
               "Label7", "Text14", "Text16", "Text17", "Label22", "Text3",  "Label27",
-              "Combo6", "Text18", "Combo4", "Text20", "Text15"})
+              "Combo6", "Text18", "Combo4", "Text20", "Text15",  "Label35"})
             QVERIFY2(textOf(form(), QLatin1String(name)).isEmpty(), name);
         QVERIFY(support::find<QPlainTextEdit>(form(), QStringLiteral("Text10"))
                     ->toPlainText()
