@@ -9,11 +9,13 @@
 #include "core/session.h"
 #include "core/text_formats.h"
 #include "db/error.h"
+#include "db/outage_links.h"
 #include "integrations/external_programs.h"
 #include "ui/action_policy.h"
 #include "ui/dialogs.h"
 #include "ui/enter_navigation.h"
 #include "ui/list_box.h"
+#include "ui/red_text.h"
 #include "ui/screen_registry.h"
 #include "ui/waiting_action.h"
 #include "ui_complaint_register_form.h"
@@ -162,6 +164,7 @@ void ComplaintRegisterForm::searchSubscriber() {
         for (auto row = m_db.query(QStringLiteral("select * from olt WHERE ID= ?"), {id});
              !row.atEnd(); row.next())
             m_ui->Text21->setText(row.field(QStringLiteral("MAC")));
+        showOutage(m_ui->Text1->text());
         m_db.close();
     });
 }
@@ -224,11 +227,20 @@ void ComplaintRegisterForm::lookUpComplaint() {
                  {db::text(m_ui->Combo4->currentText()), db::text(m_ui->Combo5->currentText())});
              !row.atEnd(); row.next())
             ui::appendEntry(m_ui->Combo3, row.field(QStringLiteral("NAME")));
+        showOutage(m_ui->Text15->text());
         m_db.close();
         const bool closed = m_ui->Label34->text().trimmed() == QLatin1String("CLOSED");
         m_ui->Command2->setEnabled(!closed);
         m_ui->Command3->setEnabled(!closed);
     });
+}
+
+// Computed afresh each time from the outage times; nothing is stored.
+void ComplaintRegisterForm::showOutage(const QString& subscriberId) {
+    const std::optional<db::Outage> outage = db::currentOutage(m_db, subscriberId);
+    ui::showInRed(m_ui->Label35,
+                  outage ? outageLine(outage->equipment, outage->downTime, outage->number)
+                         : QString());
 }
 
 void ComplaintRegisterForm::showComplaint(const db::RowCursor& row, ComplaintRead read) {
@@ -318,7 +330,7 @@ void ComplaintRegisterForm::clearScreen() {
         m_ui->Combo1, m_ui->Text6,   m_ui->Text7,  m_ui->Combo2,  m_ui->Text9,  m_ui->Text10,
         m_ui->Combo3, m_ui->Text5,   m_ui->Text8,  m_ui->Label7,  m_ui->Text14, m_ui->Text16,
         m_ui->Text17, m_ui->Label22, m_ui->Text3,  m_ui->Label27, m_ui->Combo6, m_ui->Text18,
-        m_ui->Combo4, m_ui->Text20,  m_ui->Text15};
+        m_ui->Combo4, m_ui->Text20,  m_ui->Text15, m_ui->Label35};
     for (QWidget* control : cleared)
         setControlText(control, QString());
 }

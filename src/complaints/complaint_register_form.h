@@ -38,6 +38,8 @@ private:
     void showSubscriber(const db::RowCursor& row);
     void findEngineers();
     void showSiteState();
+    // The outage line: the outage that has the subscriber's OLT or AP down now.
+    void showOutage(const QString& subscriberId);
     void lookUpComplaint();
     void showComplaint(const db::RowCursor& row, ComplaintRead read);
     void showHistoryGrid(const QString& subscriberId);

@@ -70,6 +70,12 @@ QString generalDateTime(const QDateTime& t) {
     return QLocale::system().toString(t, QLocale::ShortFormat);
 }
 
+QString outageLine(const QString& equipment, const QString& downTime, const QString& number) {
+    const std::optional<QDateTime> down = core::formats::parseDateTime(downTime);
+    return QStringLiteral("OLT %1 DOWN SINCE %2 (OUTAGE %3)")
+        .arg(equipment, down ? core::formats::shortDateTimeMinutes(*down) : downTime, number);
+}
+
 QList<ComplaintField> complaintFields(ComplaintRead read) {
     switch (read) {
     case ComplaintRead::Search:

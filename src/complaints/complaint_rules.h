@@ -34,6 +34,11 @@ bool isMobileNumber(const QString& text);
 // The operator's double click stamp in the desktop's own date and time format.
 QString generalDateTime(const QDateTime& t);
 
+// "OLT «equipment» DOWN SINCE «d-mmm-yy h:mm AM/PM» (OUTAGE «number»)": the
+// outage that has the subscriber's site down, its down time as read back
+// from the row (a text that is no date is shown as it is).
+QString outageLine(const QString& equipment, const QString& downTime, const QString& number);
+
 // The events that fill the complaint fields from a row of `complain`.
 enum class ComplaintRead { Search, SubmitCheck, Lookup };
 

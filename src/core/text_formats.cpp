@@ -32,11 +32,12 @@ QString monthAbbreviation(int month) {
     return QLatin1String(kMonths.at(month - 1));
 }
 
-// "9:5 PM": the 12-hour clock has no hour 0, so midnight and noon read 12.
-QString clock12(const QTime& t) {
+// "9:5 PM" (or "9:05 PM" with the minutes in two digits): the 12-hour clock
+// has no hour 0, so midnight and noon read 12.
+QString clock12(const QTime& t, QString (*minutes)(int) = number) {
     const int hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
     const QLatin1String half = t.hour() < 12 ? QLatin1String("AM") : QLatin1String("PM");
-    return number(hour) + QLatin1Char(':') + number(t.minute()) + QLatin1Char(' ') + half;
+    return number(hour) + QLatin1Char(':') + minutes(t.minute()) + QLatin1Char(' ') + half;
 }
 
 QString isoDate(const QDate& d) {
@@ -175,6 +176,12 @@ QString shortDateTime(const QDateTime& t) {
     if (!t.isValid())
         return {};
     return shortDate(t.date()) + QLatin1Char(' ') + clock12(t.time());
+}
+
+QString shortDateTimeMinutes(const QDateTime& t) {
+    if (!t.isValid())
+        return {};
+    return shortDate(t.date()) + QLatin1Char(' ') + clock12(t.time(), twoDigits);
 }
 
 QString shortDateTime24(const QDateTime& t) {

@@ -12,6 +12,9 @@ namespace core::formats {
 QString shortDate(const QDate& d);
 // "4-Dec-21 9:5 PM": day, hour and minute without leading zeros
 QString shortDateTime(const QDateTime& t);
+// "4-Dec-21 9:05 PM": as above with the minutes in two digits, for a time
+// read in a sentence rather than stored
+QString shortDateTimeMinutes(const QDateTime& t);
 // "4-Dec-21 21:05": the complaint register's clock at first
 QString shortDateTime24(const QDateTime& t);
 // "12/04/2021 9:5 PM": stamps inside fault ticket histories

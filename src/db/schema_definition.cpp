@@ -248,6 +248,11 @@ const std::vector<Table>& tables() {
                  {.name = "ix_olt_status_status_fault_id", .columns = {"status", "fault_id"}},
                  {.name = "ix_olt_status_fault_id", .columns = {"fault_id"}},
                  {.name = "ix_olt_status_down_time", .columns = {"down_time"}},
+                 {.name = "ix_olt_status_equipment",
+                  .columns = {"equipment", "up_time"},
+                  .note = "The outage that has a subscriber's OLT or AP down now (no up time\n"
+                          "yet), found by the equipment's name or its address."},
+                 {.name = "ix_olt_status_ip", .columns = {"IP", "up_time"}},
              }},
         {
             .name = "AP_RFO",

@@ -177,6 +177,83 @@ private slots:
         QCOMPARE(backgroundOf(form(), QStringLiteral("Text18")), colour);
     }
 
+    // The outage line follows the subscriber shown, found by search or by a
+    // complaint's number; a line left from before goes when there is none.
+    void theOutageLineShowsWhatHasTheSiteDown_data() {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("pairSite");
+        QTest::addColumn<QString>("ap");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("line");
+        for (const QString event : {QStringLiteral("search"), QStringLiteral("lookup")}) {
+            const QByteArray e = event.toLatin1();
+            QTest::addRow("%s, down OLT", e.data())
+                << event << "FTTH"
+                << "EKM-OLT-1"
+                << ""
+                << "OPEN"
+                << "OLT EKM-OLT-1 DOWN SINCE 5-Mar-24 9:05 AM (OUTAGE 41)";
+            QTest::addRow("%s, outage closed", e.data()) << event << "FTTH"
+                                                         << "EKM-OLT-1"
+                                                         << ""
+                                                         << "CLOSED"
+                                                         << "";
+            QTest::addRow("%s, down AP", e.data())
+                << event << "AF"
+                << ""
+                << "EKM-AP-7"
+                << "OPEN"
+                << "OLT EKM-AP-7 DOWN SINCE 5-Mar-24 9:05 AM (OUTAGE 41)";
+            QTest::addRow("%s, maps to nothing", e.data()) << event << "FTTH"
+                                                           << ""
+                                                           << ""
+                                                           << "OPEN"
+                                                           << "";
+        }
+    }
+    void theOutageLineShowsWhatHasTheSiteDown() {
+        QFETCH(QString, event);
+        QFETCH(QString, service);
+        QFETCH(QString, pairSite);
+        QFETCH(QString, ap);
+        QFETCH(QString, status);
+        QFETCH(QString, line);
+        fixture::subscriber(m_ctx->db(),
+                            {{QStringLiteral("SERVICE"), service}, {QStringLiteral("AP"), ap}});
+        fixture::openComplaint(m_ctx->db());
+        if (!pairSite.isEmpty())
+            m_ctx->db().exec(QStringLiteral("insert into OLT (SITE, ID) values (?, 'kl0000001')"),
+                             {pairSite});
+        const QString down = service == QLatin1String("AF") ? ap : QStringLiteral("EKM-OLT-1");
+        m_ctx->db().exec(QStringLiteral("insert into olt_status (fault_id, equipment, down_time, "
+                                        "status) values (41, ?, '2024-03-05 09:05:00', ?)"),
+                         {down, status});
+        open();
+        m_form->show();
+        auto* label = support::find<QLabel>(form(), QStringLiteral("Label35"));
+        label->setText(QStringLiteral("OLT OLD-OLT DOWN SINCE 1-Mar-24 8:00 AM (OUTAGE 1)"));
+        QCoreApplication::sendPostedEvents();
+        const QList<QWidget*> heading{support::findWidget(form(), QStringLiteral("Label13")),
+                                      support::findWidget(form(), QStringLiteral("Text11")),
+                                      support::findWidget(form(), QStringLiteral("Command6"))};
+        QList<QRect> placed;
+        for (QWidget* w : heading)
+            placed << w->geometry();
+
+        if (event == QLatin1String("search"))
+            search(QStringLiteral("kl0000001"));
+        else
+            lookUp(QStringLiteral("7"));
+        QCoreApplication::sendPostedEvents();
+
+        QCOMPARE(label->text(), line);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        for (qsizetype i = 0; i < heading.size(); ++i)
+            QCOMPARE(heading.at(i)->geometry(), placed.at(i));
+        QVERIFY(m_ctx->dialogs().shown().isEmpty());
+    }
+
     void severalMatchesLeaveTheLastRowShown() {
         fixture::subscriber(m_ctx->db());
         fixture::subscriber(m_ctx->db(), {{QStringLiteral("ID"), QStringLiteral("kl0000002")},
@@ -338,7 +415,12 @@ private slots:
     void clearEmptiesExactlyTheListedControls() {
         fixture::subscriber(m_ctx->db());
         fixture::openComplaint(m_ctx->db());
-        m_ctx->db().exec(QStringLiteral("insert into OLT (ID, MAC) values ('kl0000001', 'AA:BB')"));
+        m_ctx->db().exec(QStringLiteral("insert into OLT (SITE, ID, MAC) values ('EKM-OLT-1', "
+                                        "'kl0000001', 'AA:BB')"));
+        // The subscriber's OLT is down, so the outage line has something to clear.
+        m_ctx->db().exec(QStringLiteral("insert into olt_status (fault_id, equipment, down_time, "
+                                        "status) values (41, 'EKM-OLT-1', '2024-03-05 09:05:00', "
+                                        "'OPEN')"));
         open();
         search(QStringLiteral("kl0000001"));
         type(form(), QStringLiteral("Combo1"), QStringLiteral("DDOS"));
@@ -350,7 +432,7 @@ private slots:
              {"Text1",  "Text2",  "Combo5", "Text4",  "Text12",  "Text13", "Combo1",
               "Text6",  "Text7",  "Combo2", "Text9",  "Combo3",  "Text5",  "Text8",
               "Label7", "Text14", "Text16", "Text17", "Label22", "Text3",  "Label27",
-              "Combo6", "Text18", "Combo4", "Text20", "Text15"})
+              "Combo6", "Text18", "Combo4", "Text20", "Text15",  "Label35"})
             QVERIFY2(textOf(form(), QLatin1String(name)).isEmpty(), name);
         QVERIFY(support::find<QPlainTextEdit>(form(), QStringLiteral("Text10"))
                     ->toPlainText()

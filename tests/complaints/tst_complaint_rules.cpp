@@ -104,6 +104,23 @@ private slots:
         QFETCH(bool, stored);
         QCOMPARE(complaints::isApName(text), stored);
     }
+
+    void outageLines_data() {
+        QTest::addColumn<QString>("downTime");
+        QTest::addColumn<QString>("line");
+        QTest::addRow("evening") << "2021-12-04 21:05:00"
+                                 << "OLT EKM-OLT DOWN SINCE 4-Dec-21 9:05 PM (OUTAGE 101)";
+        QTest::addRow("midnight") << "2024-03-01 00:00:59"
+                                  << "OLT EKM-OLT DOWN SINCE 1-Mar-24 12:00 AM (OUTAGE 101)";
+        QTest::addRow("no date") << ""
+                                 << "OLT EKM-OLT DOWN SINCE  (OUTAGE 101)";
+    }
+    void outageLines() {
+        QFETCH(QString, downTime);
+        QFETCH(QString, line);
+        QCOMPARE(complaints::outageLine(QStringLiteral("EKM-OLT"), downTime, QStringLiteral("101")),
+                 line);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestComplaintRules)

@@ -23,6 +23,8 @@ private slots:
     void written_data();
     void written();
     void invalidWritesNothing();
+    void minutesInTwoDigits_data();
+    void minutesInTwoDigits();
 
     void parse_data();
     void parse();
@@ -104,6 +106,23 @@ void TstTextFormats::invalidWritesNothing() {
     QCOMPARE(usDateTime(QDateTime()), QString());
     QCOMPARE(periodStart(QDate()), QString());
     QCOMPARE(isoDateTime(QDateTime()), QString());
+}
+
+// The stored form drops the minute's leading zero; the sentence form keeps it.
+void TstTextFormats::minutesInTwoDigits_data() {
+    QTest::addColumn<QDateTime>("t");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("evening") << at(2021, 12, 4, 21, 5) << "4-Dec-21 9:05 PM";
+    QTest::addRow("midnight") << at(2021, 1, 1, 0, 0) << "1-Jan-21 12:00 AM";
+    QTest::addRow("noon") << at(2022, 5, 31, 12, 0, 59) << "31-May-22 12:00 PM";
+    QTest::addRow("two-digit minute") << at(2005, 7, 15, 13, 30) << "15-Jul-05 1:30 PM";
+    QTest::addRow("invalid") << QDateTime() << "";
+}
+
+void TstTextFormats::minutesInTwoDigits() {
+    QFETCH(QDateTime, t);
+    QFETCH(QString, text);
+    QCOMPARE(shortDateTimeMinutes(t), text);
 }
 
 void TstTextFormats::parse_data() {

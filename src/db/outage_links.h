@@ -1,0 +1,48 @@
+#pragma once
+
+#include "db/screen_db.h"
+
+#include <QString>
+#include <optional>
+
+namespace db {
+
+// Which site (OLT or AP) a subscriber hangs off, decided here once for every
+// screen. A derived table of (sub_id, site, site_ip):
+// - an AF or BBOWIFI subscriber hangs off its AP: cdata.AP;
+// - any other subscriber hangs off the OLT site of the inner-VLAN pair
+//   assigned to it (OLT.SITE where OLT.ID is the subscriber's id): the pool
+//   is kept as the network is, while cdata.AP is written once at
+//   registration; a subscriber that holds no pair falls back on cdata.AP;
+// - site_ip is that site's management address in af_site (NULL without one).
+// A subscriber whose site comes out empty or "NA" has no row.
+// The one text serves SQLite, PostgreSQL (through postgreSqlText) and SQL
+// Server alike.
+QString subscriberSitesSql();
+
+// The outages that have a subscriber's site down now, newest first: the
+// outage names the site as its equipment, or carries the site's management
+// address as its IP. Down now means not CLOSED (in any letter case, as the
+// SLA board compares it) and not yet back up (no up_time): a RESOLVED outage
+// with its up time written is over. One parameter: the subscriber's id.
+QString currentOutagesSql();
+
+struct Outage {
+    QString number;    // olt_status.fault_id
+    QString equipment; // as the outage names it, trimmed
+    QString downTime;  // "yyyy-MM-dd hh:mm:ss", as a date-time reads back
+};
+
+// The outage that has the subscriber's site down now, if any, read on the
+// caller's open connection.
+std::optional<Outage> currentOutage(ScreenDb& db, const QString& subscriberId);
+
+// The complaints behind an outage: logged by a subscriber of the outage's
+// site (the mapping and the name-or-address match above) from its down time
+// to its up time, or to `now` while it has none, both ends included. Two
+// parameters: now (a date-time) and the outage number. The count, and the
+// complaints themselves in the open complaint board's columns, oldest first.
+QString complaintsBehindCountSql();
+QString complaintsBehindSql();
+
+} // namespace db
