@@ -1,5 +1,6 @@
 #include "complaints/open_complaint_board_form.h"
 
+#include "complaints/complaint_grid.h"
 #include "complaints/complaint_register_form.h"
 #include "complaints/noc_report_form.h"
 #include "core/clock.h"
@@ -85,9 +86,7 @@ void OpenComplaintBoardForm::load() {
     m_ui->Combo1->setEditText(QStringLiteral("SELECT CIRCLE"));
     m_ui->Combo5->setEditText(QStringLiteral("Combo5"));
     m_ui->Combo4->setEditText(QStringLiteral("SELECT ENGINEER"));
-    // Column 6 (the close date) keeps the grid's default of 1200.
-    m_ui->MSHFlexGrid1->setColumnWidthsTwips(
-        {800, 2000, 1200, 1200, 2000, 800, 1200, 1200, 1200, 800, 1000, 3000, 2000, 2000});
+    setComplaintColumnWidths(m_ui->MSHFlexGrid1);
     ui::stopOnError(m_app.dialogs, &m_db, [this] {
         m_db.open();
         QStringList circles;

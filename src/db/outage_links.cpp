@@ -4,14 +4,16 @@ namespace db {
 
 // The address is read by a subquery rather than a join so the outage
 // look-up below can seek olt_status by name or address once the
-// subscriber's site is known; a join planned it the other way round.
+// subscriber's site is known; a join planned it the other way round. The
+// pair is a LEFT JOIN rather than a union of the two cases, so a statement
+// driven by complaints finds each complainant's site with two seeks (a union
+// was planned as a scan of one of its halves per complaint).
 QString subscriberSitesSql() {
     return QStringLiteral(
         "SELECT m.sub_id, m.site, (SELECT a.ip FROM af_site a WHERE a.site = m.site) AS site_ip "
-        "FROM (SELECT c.ID AS sub_id, v.SITE AS site FROM cdata c JOIN OLT v ON v.ID = c.ID "
-        "WHERE COALESCE(c.SERVICE, '') NOT IN ('AF', 'BBOWIFI') UNION ALL SELECT c.ID, c.AP FROM "
-        "cdata c WHERE c.SERVICE IN ('AF', 'BBOWIFI') OR NOT EXISTS (SELECT 1 FROM OLT p WHERE "
-        "p.ID = c.ID)) m WHERE m.site <> '' AND m.site <> 'NA'");
+        "FROM (SELECT c.ID AS sub_id, CASE WHEN v.ID IS NULL THEN c.AP ELSE v.SITE END AS site "
+        "FROM cdata c LEFT JOIN OLT v ON v.ID = c.ID AND COALESCE(c.SERVICE, '') NOT IN ('AF', "
+        "'BBOWIFI')) m WHERE m.site <> '' AND m.site <> 'NA'");
 }
 
 // The mapping is written once in the statement: it runs on every search,
@@ -47,6 +49,33 @@ QString complaintsBehindCountSql() {
 
 QString complaintsBehindSql() {
     return complaintsBehind(QStringLiteral("k.*")) + QStringLiteral(" ORDER BY k.id");
+}
+
+QString complaintSitesSql() {
+    return QStringLiteral("SELECT k.id, k.[issue date], s.site, s.site_ip FROM complain k JOIN (") +
+           subscriberSitesSql() +
+           QStringLiteral(") s ON s.sub_id = k.[user id] WHERE k.[issue date] >= ? AND "
+                          "k.[issue date] <= ?");
+}
+
+namespace {
+
+// Every backend compares these texts without regard to case.
+bool same(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isAddress(const QString& ip) {
+    return !ip.isEmpty() && !same(ip, QStringLiteral("NA"));
+}
+
+} // namespace
+
+bool isBehind(const OutageSpan& outage, const ComplaintSite& complaint, const QString& now) {
+    const bool sameSite = same(complaint.site, outage.equipment) ||
+                          (isAddress(complaint.siteIp) && same(complaint.siteIp, outage.ip));
+    const QString& end = outage.up.isEmpty() ? now : outage.up;
+    return sameSite && complaint.issued >= outage.down && complaint.issued <= end;
 }
 
 std::optional<Outage> currentOutage(ScreenDb& db, const QString& subscriberId) {

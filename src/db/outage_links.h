@@ -45,4 +45,35 @@ std::optional<Outage> currentOutage(ScreenDb& db, const QString& subscriberId);
 QString complaintsBehindCountSql();
 QString complaintsBehindSql();
 
+// The complaints logged from one time to another (both included, the two
+// parameters), each with the site its subscriber hangs off: id, issue date,
+// site, site_ip. A subscriber that maps to nothing logs none of them; one
+// that holds pairs on two sites comes once per site. For counting many
+// outages at once, whose time spans overlap, in one pass.
+QString complaintSitesSql();
+
+// An outage as the board lists it; times are texts as a date-time reads
+// back ("yyyy-MM-dd hh:mm:ss"), `up` empty while it is down.
+struct OutageSpan {
+    QString number;
+    QString equipment;
+    QString ip;
+    QString down;
+    QString up;
+};
+
+// One row of complaintSitesSql().
+struct ComplaintSite {
+    qint64 id = 0;
+    QString issued;
+    QString site;
+    QString siteIp;
+};
+
+// The site of the complaint is the outage's (by name, or by an address that
+// is neither empty nor "NA"), and the complaint was logged from the down
+// time to the up time or, while the outage has none, to `now`. The same
+// rule as the statements above.
+bool isBehind(const OutageSpan& outage, const ComplaintSite& complaint, const QString& now);
+
 } // namespace db

@@ -8,6 +8,7 @@
 #include "db/schema_definition.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -19,6 +20,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 #include <atomic>
 #include <sql.h>
 #include <sqlext.h>
@@ -178,8 +180,13 @@ private:
 std::atomic<int> statementCount{0};
 std::atomic<int> failingStatement{0};
 
-// Counts the statement and throws when the test hook chose it.
+// Counts the statement and throws when the test hook chose it. The hook
+// follows what an operator's action runs; a screen's counting thread reads
+// beside it and is left out.
 void passTestHook() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        return;
     const int n = ++statementCount;
     if (failingStatement.load() == n)
         throw Error(QStringLiteral("Statement %1 failed (test hook)").arg(n));

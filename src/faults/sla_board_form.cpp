@@ -4,6 +4,8 @@
 #include "core/clock.h"
 #include "core/text_formats.h"
 #include "db/dialect.h"
+#include "faults/complaints_behind.h"
+#include "faults/complaints_behind_window.h"
 #include "faults/sla_rules.h"
 #include "integrations/spreadsheet_export.h"
 #include "ui/action_policy.h"
@@ -14,7 +16,9 @@
 #include "ui/waiting_action.h"
 #include "ui_sla_board_form.h"
 
+#include <QHeaderView>
 #include <QMouseEvent>
+#include <QStandardItemModel>
 
 namespace faults {
 
@@ -42,14 +46,16 @@ SlaBoardForm::SlaBoardForm(core::AppContext& app, QWidget* parent)
     connect(m_ui->Command2, &QPushButton::clicked, this, &SlaBoardForm::showYesterday);
     connect(m_ui->Command3, &QPushButton::clicked, this, &SlaBoardForm::showRepeatedDown);
     connect(m_ui->Command5, &QPushButton::clicked, this, &SlaBoardForm::exportGrid);
+    buildSidePanel();
     load();
 }
 
 // Tearing the controls down moves the focus; no lookup may run on a board
-// that is going away.
+// that is going away, and no count may outlive it.
 SlaBoardForm::~SlaBoardForm() {
     for (QWidget* watched : watchedControls())
         watched->removeEventFilter(this);
+    m_counter->stop();
 }
 
 QList<QWidget*> SlaBoardForm::watchedControls() const {
@@ -260,6 +266,65 @@ void SlaBoardForm::exportGrid() {
                     [grid = &m_ui->MSHFlexGrid1->gridModel(), &app = m_app, screen = this] {
                         integrations::exportGrid(*grid, app.config, *app.programs, screen);
                     });
+}
+
+// Every list the grid is given, whatever filled it, is counted afresh.
+void SlaBoardForm::buildSidePanel() {
+    m_behind = new QStandardItemModel(this);
+    m_behind->setSortRole(Qt::UserRole);
+    m_ui->GridBehind->setModel(m_behind);
+    m_counter = new ComplaintsBehindCounter(m_app.database, this);
+    connect(m_counter, &ComplaintsBehindCounter::counted, this,
+            &SlaBoardForm::showComplaintsBehind);
+    connect(m_counter, &ComplaintsBehindCounter::failed, this, [this](const QString& message) {
+        m_ui->LabelBehind->setText(QStringLiteral("THE COUNTS COULD NOT BE READ: ") + message);
+    });
+    connect(m_counter, &ComplaintsBehindCounter::finished, this, [this] {
+        if (!m_ui->LabelBehind->text().startsWith(QLatin1String("THE COUNTS")))
+            m_ui->LabelBehind->setText(behindCaption(m_countedAt));
+    });
+    connect(&m_ui->MSHFlexGrid1->gridModel(), &QAbstractItemModel::modelReset, this,
+            &SlaBoardForm::countComplaintsBehind);
+    connect(m_ui->GridBehind, &QTableView::doubleClicked, this,
+            &SlaBoardForm::listComplaintsBehind);
+    connect(m_ui->CommandSide, &QPushButton::toggled, m_ui->TabSide, &QWidget::setVisible);
+    m_ui->SplitterSide->setStretchFactor(0, 3);
+    m_ui->SplitterSide->setStretchFactor(1, 1);
+}
+
+void SlaBoardForm::countComplaintsBehind() {
+    const std::vector<db::OutageSpan> outages = outageSpans(m_ui->MSHFlexGrid1->gridModel());
+    m_countedAt = core::formats::isoDateTime(m_app.clock.now());
+    m_behind->clear();
+    m_behind->setHorizontalHeaderLabels(behindColumns());
+    m_countCells.clear();
+    for (int i = 0; i < int(outages.size()); ++i) {
+        QList<QStandardItem*> cells;
+        for (const BehindCell& cell : behindRow(outages[size_t(i)])) {
+            cells << new QStandardItem(cell.text);
+            cells.last()->setData(cell.sortKey, Qt::UserRole);
+        }
+        m_countCells.push_back(cells.last());
+        m_behind->appendRow(cells);
+    }
+    m_ui->GridBehind->resizeColumnsToContents();
+    m_ui->LabelBehind->setText(outages.empty() ? QString() : QStringLiteral("COUNTING..."));
+    if (outages.empty())
+        m_counter->stop();
+    else
+        m_counter->start(outages, m_countedAt);
+}
+
+void SlaBoardForm::showComplaintsBehind(int outage, qint64 complaints) {
+    if (outage >= 0 && outage < int(m_countCells.size())) {
+        m_countCells[size_t(outage)]->setText(QString::number(complaints));
+        m_countCells[size_t(outage)]->setData(complaints, Qt::UserRole);
+    }
+}
+
+void SlaBoardForm::listComplaintsBehind(const QModelIndex& index) {
+    const QString outage = m_behind->item(index.row(), 0)->text();
+    ComplaintsBehindWindow::open(m_app, outage, m_countedAt);
 }
 
 } // namespace faults

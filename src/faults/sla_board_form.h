@@ -5,14 +5,20 @@
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QLineEdit;
+class QModelIndex;
+class QStandardItem;
+class QStandardItemModel;
 
 namespace Ui {
 class SlaBoardForm;
 }
 
 namespace faults {
+
+class ComplaintsBehindCounter;
 
 // The NOC's board of OLT and AP outages: the ones not closed, newest first,
 // filtered by status, circle and SSA; an outage closed with its reason and
@@ -42,6 +48,10 @@ private:
     void fillPeriodBound(QLineEdit* box);
     void showRepeatedDown();
     void exportGrid();
+    void buildSidePanel();
+    void countComplaintsBehind();
+    void showComplaintsBehind(int outage, qint64 complaints);
+    void listComplaintsBehind(const QModelIndex& index);
 
     core::AppContext& m_app;
     std::unique_ptr<Ui::SlaBoardForm> m_ui;
@@ -50,6 +60,12 @@ private:
     // close): a list showing anything else holds the operator's own choice.
     QString m_reasonLeft;
     QString m_partyLeft;
+    // Beside the grid: the complaints behind each outage it shows, counted
+    // up to m_countedAt on a thread of their own.
+    QStandardItemModel* m_behind = nullptr;
+    ComplaintsBehindCounter* m_counter = nullptr;
+    std::vector<QStandardItem*> m_countCells; // by the outage's row in the grid
+    QString m_countedAt;
 };
 
 } // namespace faults
