@@ -71,11 +71,17 @@ bool isAddress(const QString& ip) {
 
 } // namespace
 
+bool hasDown(const OutageSpan& outage, const QString& site, const QString& siteIp) {
+    return same(site, outage.equipment) || (isAddress(siteIp) && same(siteIp, outage.ip));
+}
+
+bool fallsWithin(const OutageSpan& outage, const QString& time, const QString& now) {
+    return time >= outage.down && time <= (outage.up.isEmpty() ? now : outage.up);
+}
+
 bool isBehind(const OutageSpan& outage, const ComplaintSite& complaint, const QString& now) {
-    const bool sameSite = same(complaint.site, outage.equipment) ||
-                          (isAddress(complaint.siteIp) && same(complaint.siteIp, outage.ip));
-    const QString& end = outage.up.isEmpty() ? now : outage.up;
-    return sameSite && complaint.issued >= outage.down && complaint.issued <= end;
+    return hasDown(outage, complaint.site, complaint.siteIp) &&
+           fallsWithin(outage, complaint.issued, now);
 }
 
 std::optional<Outage> currentOutage(ScreenDb& db, const QString& subscriberId) {

@@ -75,5 +75,9 @@ struct ComplaintSite {
 // time to the up time or, while the outage has none, to `now`. The same
 // rule as the statements above.
 bool isBehind(const OutageSpan& outage, const ComplaintSite& complaint, const QString& now);
+// The first half of that rule: the outage has this site down.
+bool hasDown(const OutageSpan& outage, const QString& site, const QString& siteIp);
+// The second half: the time falls within the outage.
+bool fallsWithin(const OutageSpan& outage, const QString& time, const QString& now);
 
 } // namespace db

@@ -103,8 +103,17 @@ PassTally::PassTally(const std::vector<db::OutageSpan>& outages, const CountPass
     , m_ids(pass.outages.size()) {}
 
 void PassTally::add(const db::ComplaintSite& row) {
-    for (size_t k = 0; k < m_pass.outages.size(); ++k)
-        if (db::isBehind(m_outages[size_t(m_pass.outages[k])], row, m_now))
+    const QString key = row.site + u'\n' + row.siteIp;
+    auto down = m_bySite.find(key);
+    if (down == m_bySite.end()) {
+        std::vector<size_t> places;
+        for (size_t k = 0; k < m_pass.outages.size(); ++k)
+            if (db::hasDown(m_outages[size_t(m_pass.outages[k])], row.site, row.siteIp))
+                places.push_back(k);
+        down = m_bySite.insert(key, places);
+    }
+    for (size_t k : *down)
+        if (db::fallsWithin(m_outages[size_t(m_pass.outages[k])], row.issued, m_now))
             m_ids[k].push_back(row.id);
 }
 

@@ -3,6 +3,7 @@
 #include "db/db_settings.h"
 #include "db/outage_links.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,9 @@ private:
     const CountPass& m_pass;
     QString m_now;
     std::vector<std::vector<qint64>> m_ids; // per outage of the pass
+    // The outages of the pass (their places in it) that have each site down:
+    // a busy network has few sites against many complaints.
+    QHash<QString, std::vector<size_t>> m_bySite;
 };
 
 // Counts the complaints behind a list of outages on a thread and connection
