@@ -70,6 +70,7 @@ private slots:
     void theBoardCountsEachOutageItShows();
     void aDoubleClickListsTheComplaintsCounted();
     void aNewListReplacesTheCountsOfTheOld();
+    void theSidePanelHidesAndShowsAgain();
 
 private:
     QWidget* openBoard();
@@ -187,6 +188,18 @@ void TestComplaintsBehind::aNewListReplacesTheCountsOfTheOld() {
     QCOMPARE(cell(table->model(), 0, 0), QStringLiteral("2"));
     QCOMPARE(cell(table->model(), 0, 4), QStringLiteral("2"));
     m_board.reset(); // closing the board stops its counter
+}
+
+// The grid keeps its place and its columns either way.
+void TestComplaintsBehind::theSidePanelHidesAndShowsAgain() {
+    QWidget* board = openBoard();
+    QWidget* side = support::findWidget(board, QStringLiteral("TabSide"));
+    QVERIFY(side->isVisible());
+    support::click(board, QStringLiteral("CommandSide"));
+    QVERIFY(!side->isVisible());
+    QVERIFY(support::findWidget(board, QStringLiteral("MSHFlexGrid1"))->isVisible());
+    support::click(board, QStringLiteral("CommandSide"));
+    QVERIFY(side->isVisible());
 }
 
 QTEST_MAIN(TestComplaintsBehind)
