@@ -10,8 +10,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTableView>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -32,9 +34,17 @@ Opening openBoard(bench::SqliteContext& setup) {
     QCoreApplication::processEvents();
     took.shown = timer.nsecsElapsed() / 1e6;
     auto* caption = board.findChild<QLabel*>(QStringLiteral("LabelBehind"));
-    while (!caption->text().startsWith(QLatin1String("COMPLAINTS LOGGED")) &&
-           !caption->text().startsWith(QLatin1String("THE COUNTS")))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // Looked at every 20 ms from an idle event loop, so the wait takes no
+    // core from the counting thread.
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (caption->text().startsWith(QLatin1String("COMPLAINTS LOGGED")) ||
+            caption->text().startsWith(QLatin1String("THE COUNTS")))
+            loop.quit();
+    });
+    look.start(20);
+    loop.exec();
     took.counted = timer.nsecsElapsed() / 1e6;
     const QAbstractItemModel* table =
         board.findChild<QTableView*>(QStringLiteral("GridBehind"))->model();
