@@ -14,6 +14,7 @@
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
 #include <QLayout>
@@ -246,17 +247,34 @@ void ChartPanel::applyFont() {
     }
 }
 
-void ChartPanel::changeEvent(QEvent* event) {
+bool ChartPanel::event(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
         applyFont();
-    QWidget::changeEvent(event);
+    return QWidget::event(event);
+}
+
+// A chart on a hidden tab may never have been laid out: it is drawn at a
+// size of its own then, and takes the view's size again when shown.
+QSize ChartPanel::pictureSize() {
+    if (m_view->isVisible())
+        return m_view->viewport()->size();
+    const QSize size = m_view->viewport()->size().expandedTo(leastImageSize);
+    m_chart->resize(size);
+    return size;
+}
+
+void ChartPanel::paint(QPainter& painter, const QSize& size) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_chart->scene()->render(&painter, QRectF(QPointF(), size), m_chart->geometry());
 }
 
 QImage ChartPanel::image() {
-    // A chart on a hidden tab may never have been laid out.
-    if (!m_view->isVisible())
-        m_view->resize(m_view->size().expandedTo(leastImageSize));
-    return m_view->grab().toImage();
+    const QSize size = pictureSize();
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    paint(painter, size);
+    return picture;
 }
 
 QString ChartPanel::savePng(const QString& path) {
@@ -274,15 +292,14 @@ QString ChartPanel::savePng(const QString& path) {
 }
 
 QString ChartPanel::saveSvg(const QString& path) {
-    if (!m_view->isVisible())
-        m_view->resize(m_view->size().expandedTo(leastImageSize));
+    const QSize size = pictureSize();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
-    svg.setSize(m_view->size());
-    svg.setViewBox(QRect(QPoint(), m_view->size()));
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(), size));
     svg.setTitle(title());
     svg.setDescription(description());
     QPainter painter;
@@ -290,7 +307,7 @@ QString ChartPanel::saveSvg(const QString& path) {
         file.cancelWriting();
         return QStringLiteral("the drawing could not be written");
     }
-    m_view->render(&painter);
+    paint(painter, size);
     painter.end();
     if (!file.commit())
         return file.errorString();

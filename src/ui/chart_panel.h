@@ -10,6 +10,7 @@
 class QAbstractButton;
 class QChart;
 class QChartView;
+class QPainter;
 class QTabWidget;
 
 namespace ui {
@@ -81,10 +82,12 @@ public:
     void copyToClipboard();
 
 protected:
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void clearChart();
+    QSize pictureSize();
+    void paint(QPainter& painter, const QSize& size);
     void applyFont();
     void describe(const QString& title, const QString& description);
     void askAndSave(const QString& suffix, const QString& filter);
