@@ -1,12 +1,19 @@
 #include "complaints/noc_report_form.h"
 
+#include "complaints/noc_charts.h"
+#include "core/text_formats.h"
+#include "db/dialect.h"
 #include "db/grid_model.h"
 #include "integrations/spreadsheet_export.h"
 #include "ui/action_policy.h"
+#include "ui/chart_panel.h"
 #include "ui/query_grid.h"
 #include "ui/screen_registry.h"
 #include "ui/waiting_action.h"
 #include "ui_noc_report_form.h"
+
+#include <QScopedValueRollback>
+#include <QTabWidget>
 
 namespace complaints {
 
@@ -21,6 +28,13 @@ db::Params period(const QString& start, const QString& end) {
     return {db::dateTime(start), db::dateTime(end)};
 }
 
+const QString perOperatorTitle = QStringLiteral("Complaints closed per operator");
+
+// "yyyy-MM-dd" however the database hands a date back.
+QDate dayOf(const QString& text) {
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
 } // namespace
 
 NocReportForm::NocReportForm(core::AppContext& app, QWidget* parent)
@@ -31,6 +45,16 @@ NocReportForm::NocReportForm(core::AppContext& app, QWidget* parent)
     m_ui->setupUi(this);
     m_ui->MSHFlexGrid1->setColumnWidthsTwips({4000});
     connect(m_ui->Command1, &QPushButton::clicked, this, &NocReportForm::exportGrid);
+    QTabWidget* charts = ui::chartTabsBeside(m_ui->MSHFlexGrid1, m_ui->chartsToggle);
+    m_perDay = new ui::ChartPanel(app.dialogs, QStringLiteral("complaints-per-day"));
+    m_perOperator = new ui::ChartPanel(app.dialogs, QStringLiteral("closures-per-operator"));
+    m_perDay->setObjectName(QStringLiteral("perDayChart"));
+    m_perOperator->setObjectName(QStringLiteral("perOperatorChart"));
+    charts->addTab(m_perDay, QStringLiteral("PER DAY"));
+    charts->addTab(m_perOperator, QStringLiteral("PER OPERATOR"));
+    m_perOperator->showNothing(perOperatorTitle);
+    connect(&m_ui->MSHFlexGrid1->gridModel(), &QAbstractItemModel::modelReset, this,
+            &NocReportForm::showPerOperator);
 }
 
 NocReportForm::~NocReportForm() = default;
@@ -56,6 +80,7 @@ void NocReportForm::report(const QString& start, const QString& end) {
     ui::ContinueOnError steps(&m_db);
     steps.step([&] { m_db.open(); });
     steps.step([&] { showClosuresPerOperator(start, end); });
+    steps.step([&] { showPerDay(start, end); });
     steps.step([&] {
         showCount(
             m_ui->Label1, QStringLiteral("TOTAL COMPLAIN LOGGED "),
@@ -92,11 +117,35 @@ void NocReportForm::showClosuresPerOperator(const QString& start, const QString&
                                  "AND ? GROUP BY NE HAVING COUNT(NE) > 1"),
                   period(start, end));
     db::GridModel& grid = m_ui->MSHFlexGrid1->gridModel();
+    m_periodText = QStringLiteral("from %1 to %2").arg(start, end);
+    const QScopedValueRollback<bool> filling(m_fillingReport, true);
     grid.beginFill(closuresHeader());
     for (int row = 0; row < answer.rowCount(); ++row)
         for (int column = 0; column < answer.columnCount(); ++column)
             grid.appendCell(answer.cell(row, column));
     grid.endFill();
+}
+
+// One aggregate over the period; its days add up to the two totals, which
+// count by the same conditions.
+void NocReportForm::showPerDay(const QString& start, const QString& end) {
+    const db::Params params = period(start, end) + period(start, end);
+    QList<DayCounts> counted;
+    for (auto row = m_db.query(db::complaintsPerDaySql(m_db.backend()), params); !row.atEnd();
+         row.next())
+        counted.append({dayOf(row.field(0)), row.field(1).toLongLong(), row.field(2).toLongLong()});
+    const QDate first = core::formats::parseDateTime(start).value_or(QDateTime()).date();
+    const QDate last = core::formats::parseDateTime(end).value_or(QDateTime()).date();
+    m_perDay->showBars(perDayBars(everyDay(counted, first, last), first, last));
+}
+
+// Whatever else fills the grid is no list of operators.
+void NocReportForm::showPerOperator() {
+    if (!m_fillingReport) {
+        m_perOperator->showNothing(perOperatorTitle);
+        return;
+    }
+    m_perOperator->showBars(perOperatorBars(m_ui->MSHFlexGrid1->gridModel(), m_periodText));
 }
 
 // The workbook is written while the screen stays live; nothing here

@@ -1,0 +1,75 @@
+#include "complaints/noc_charts.h"
+
+#include "core/text_formats.h"
+#include "db/grid_model.h"
+
+namespace complaints {
+
+namespace {
+
+// More than a year of bars says nothing a year does not.
+constexpr qint64 longestPeriodDays = 366;
+
+} // namespace
+
+QList<DayCounts> everyDay(const QList<DayCounts>& counted, const QDate& first, const QDate& last) {
+    QDate from = first;
+    QDate to = last;
+    if (from.daysTo(to) >= longestPeriodDays) {
+        from = to = QDate();
+        for (const DayCounts& c : counted) {
+            if (c.day < first || c.day > last)
+                continue;
+            if (!from.isValid() || c.day < from)
+                from = c.day;
+            if (!to.isValid() || c.day > to)
+                to = c.day;
+        }
+    }
+    QList<DayCounts> days;
+    if (!from.isValid() || !to.isValid() || to < from)
+        return days;
+    for (QDate day = from; day <= to; day = day.addDays(1))
+        days.append({day});
+    for (const DayCounts& c : counted) {
+        const qint64 at = from.daysTo(c.day);
+        if (c.day.isValid() && at >= 0 && at < days.size()) {
+            days[at].logged += c.logged;
+            days[at].closed += c.closed;
+        }
+    }
+    return days;
+}
+
+QString perDayTitle(const QDate& first, const QDate& last) {
+    return QStringLiteral("Complaints logged and closed per day from %1 to %2")
+        .arg(core::formats::shortDate(first), core::formats::shortDate(last));
+}
+
+ui::BarChartData perDayBars(const QList<DayCounts>& days, const QDate& first, const QDate& last) {
+    ui::BarChartData chart{perDayTitle(first, last), {}, {}};
+    ui::ChartSeries logged{QStringLiteral("LOGGED"), {}};
+    ui::ChartSeries closed{QStringLiteral("CLOSED"), {}};
+    for (const DayCounts& d : days) {
+        chart.categories << core::formats::shortDate(d.day);
+        logged.values << double(d.logged);
+        closed.values << double(d.closed);
+    }
+    chart.sets = {logged, closed};
+    return chart;
+}
+
+ui::BarChartData perOperatorBars(const db::GridModel& grid, const QString& periodText) {
+    ui::BarChartData chart{QStringLiteral("Complaints closed per operator ") + periodText, {}, {}};
+    ui::ChartSeries closed{QStringLiteral("CLOSED"), {}};
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        chart.categories << grid.cell(row, 0);
+        closed.values << grid.cell(row, 1).toDouble();
+    }
+    chart.sets = {closed};
+    // Operators' names can be long.
+    chart.orientation = Qt::Horizontal;
+    return chart;
+}
+
+} // namespace complaints
