@@ -1,7 +1,9 @@
 #include "complaints/noc_charts.h"
 
 #include "core/text_formats.h"
+#include "db/dialect.h"
 #include "db/grid_model.h"
+#include "db/screen_db.h"
 
 namespace complaints {
 
@@ -10,7 +12,22 @@ namespace {
 // More than a year of bars says nothing a year does not.
 constexpr qint64 longestPeriodDays = 366;
 
+// "yyyy-MM-dd" however the database hands a date back.
+QDate dayOf(const QString& text) {
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
 } // namespace
+
+QList<DayCounts> countPerDay(db::ScreenDb& db, const QString& start, const QString& end) {
+    const db::Params params = {db::dateTime(start), db::dateTime(end), db::dateTime(start),
+                               db::dateTime(end)};
+    QList<DayCounts> counted;
+    for (auto row = db.query(db::complaintsPerDaySql(db.backend()), params); !row.atEnd();
+         row.next())
+        counted.append({dayOf(row.field(0)), row.field(1).toLongLong(), row.field(2).toLongLong()});
+    return counted;
+}
 
 QList<DayCounts> everyDay(const QList<DayCounts>& counted, const QDate& first, const QDate& last) {
     QDate from = first;

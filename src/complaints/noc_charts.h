@@ -7,7 +7,8 @@
 
 namespace db {
 class GridModel;
-}
+class ScreenDb;
+} // namespace db
 
 // What the NOC performance report's charts show, kept apart from the window.
 namespace complaints {
@@ -19,6 +20,11 @@ struct DayCounts {
     qint64 closed = 0;
     bool operator==(const DayCounts&) const = default;
 };
+
+// The complaints logged and closed on each day of the period that has any,
+// from one aggregate on the open connection; «start» and «end» read as the
+// report's totals read them (db::Error for a text that is no date).
+QList<DayCounts> countPerDay(db::ScreenDb& db, const QString& start, const QString& end);
 
 // Every day of the period from `first` to `last`, those without a
 // complaint at 0, so the bars keep the calendar's spacing. A period of more

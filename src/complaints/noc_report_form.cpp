@@ -2,7 +2,6 @@
 
 #include "complaints/noc_charts.h"
 #include "core/text_formats.h"
-#include "db/dialect.h"
 #include "db/grid_model.h"
 #include "integrations/spreadsheet_export.h"
 #include "ui/action_policy.h"
@@ -29,11 +28,6 @@ db::Params period(const QString& start, const QString& end) {
 }
 
 const QString perOperatorTitle = QStringLiteral("Complaints closed per operator");
-
-// "yyyy-MM-dd" however the database hands a date back.
-QDate dayOf(const QString& text) {
-    return QDate::fromString(text.left(10), Qt::ISODate);
-}
 
 } // namespace
 
@@ -129,11 +123,7 @@ void NocReportForm::showClosuresPerOperator(const QString& start, const QString&
 // One aggregate over the period; its days add up to the two totals, which
 // count by the same conditions.
 void NocReportForm::showPerDay(const QString& start, const QString& end) {
-    const db::Params params = period(start, end) + period(start, end);
-    QList<DayCounts> counted;
-    for (auto row = m_db.query(db::complaintsPerDaySql(m_db.backend()), params); !row.atEnd();
-         row.next())
-        counted.append({dayOf(row.field(0)), row.field(1).toLongLong(), row.field(2).toLongLong()});
+    const QList<DayCounts> counted = countPerDay(m_db, start, end);
     const QDate first = core::formats::parseDateTime(start).value_or(QDateTime()).date();
     const QDate last = core::formats::parseDateTime(end).value_or(QDateTime()).date();
     m_perDay->showBars(perDayBars(everyDay(counted, first, last), first, last));

@@ -8,6 +8,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
@@ -39,6 +40,8 @@ namespace {
 // Beyond a month of days the category labels run into each other; the
 // title names the period instead.
 constexpr int mostCategoryLabels = 31;
+// Of more categories, about this many are named on the axis.
+constexpr int mostNamedOfMany = 12;
 // Up to this many categories a description reads every value out.
 constexpr int mostValuesReadOut = 12;
 const QSize leastImageSize(640, 400);
@@ -146,9 +149,15 @@ void ChartPanel::showBars(const BarChartData& data) {
     const bool horizontal = data.orientation == Qt::Horizontal;
     QAbstractBarSeries* series =
         horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries) : new QBarSeries;
+    // Bars thinner than their outline would show only the outline.
+    const bool crowded = data.categories.size() > mostCategoryLabels;
+    if (crowded)
+        series->setBarWidth(1.0);
     double highest = 0;
     for (const ChartSeries& s : data.sets) {
         auto* set = new QBarSet(s.name);
+        if (crowded)
+            set->setPen(Qt::NoPen);
         for (double v : s.values) {
             set->append(v);
             highest = std::max(highest, v);
@@ -156,9 +165,24 @@ void ChartPanel::showBars(const BarChartData& data) {
         series->append(set);
     }
     m_chart->addSeries(series);
-    auto* categories = new QBarCategoryAxis;
-    categories->append(data.categories);
-    categories->setLabelsVisible(data.categories.size() <= mostCategoryLabels);
+    QAbstractAxis* categories = nullptr;
+    if (crowded) {
+        // An axis item per category costs more than drawing the bars; a
+        // dozen of them named, at their bars, say enough.
+        auto* some = new QCategoryAxis;
+        const qsizetype n = data.categories.size();
+        const qsizetype step = (n + mostNamedOfMany - 1) / mostNamedOfMany;
+        for (qsizetype i = 0; i < n; i += step)
+            some->append(data.categories.at(i), double(i));
+        some->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        some->setRange(-0.5, double(n) - 0.5);
+        some->setGridLineVisible(false);
+        categories = some;
+    } else {
+        auto* named = new QBarCategoryAxis;
+        named->append(data.categories);
+        categories = named;
+    }
     auto* values = new QValueAxis;
     values->setRange(0, std::max(highest, 1.0));
     values->applyNiceNumbers();
