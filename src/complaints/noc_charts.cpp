@@ -58,9 +58,13 @@ QList<DayCounts> everyDay(const QList<DayCounts>& counted, const QDate& first, c
     return days;
 }
 
-QString perDayTitle(const QDate& first, const QDate& last) {
-    return QStringLiteral("Complaints logged and closed per day from %1 to %2")
+QString periodWords(const QDate& first, const QDate& last) {
+    return QStringLiteral("from %1 to %2")
         .arg(core::formats::shortDate(first), core::formats::shortDate(last));
+}
+
+QString perDayTitle(const QDate& first, const QDate& last) {
+    return QStringLiteral("Complaints logged and closed per day ") + periodWords(first, last);
 }
 
 ui::BarChartData perDayBars(const QList<DayCounts>& days, const QDate& first, const QDate& last) {
@@ -76,8 +80,8 @@ ui::BarChartData perDayBars(const QList<DayCounts>& days, const QDate& first, co
     return chart;
 }
 
-ui::BarChartData perOperatorBars(const db::GridModel& grid, const QString& periodText) {
-    ui::BarChartData chart{QStringLiteral("Complaints closed per operator ") + periodText, {}, {}};
+ui::BarChartData perOperatorBars(const db::GridModel& grid, const QString& period) {
+    ui::BarChartData chart{QStringLiteral("Complaints closed per operator ") + period, {}, {}};
     ui::ChartSeries closed{QStringLiteral("CLOSED"), {}};
     for (int row = 0; row < grid.rowCount(); ++row) {
         chart.categories << grid.cell(row, 0);

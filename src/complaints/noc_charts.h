@@ -33,12 +33,15 @@ QList<DayCounts> countPerDay(db::ScreenDb& db, const QString& start, const QStri
 // left out; an end before the start gives no day.
 QList<DayCounts> everyDay(const QList<DayCounts>& counted, const QDate& first, const QDate& last);
 
+// "from 1-Dec-26 to 10-Dec-26"
+QString periodWords(const QDate& first, const QDate& last);
 // "Complaints logged and closed per day from 1-Dec-26 to 10-Dec-26"
 QString perDayTitle(const QDate& first, const QDate& last);
 // Two sets of bars, LOGGED and CLOSED, one bar each a day.
 ui::BarChartData perDayBars(const QList<DayCounts>& days, const QDate& first, const QDate& last);
 
-// The report grid's closures per operator (name, count) as bars.
-ui::BarChartData perOperatorBars(const db::GridModel& grid, const QString& periodText);
+// The report grid's closures per operator (name, count) as bars;
+// `period` as periodWords() gives it.
+ui::BarChartData perOperatorBars(const db::GridModel& grid, const QString& period);
 
 } // namespace complaints

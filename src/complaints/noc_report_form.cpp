@@ -29,6 +29,10 @@ db::Params period(const QString& start, const QString& end) {
 
 const QString perOperatorTitle = QStringLiteral("Complaints closed per operator");
 
+QDate dayOf(const QString& dateTime) {
+    return core::formats::parseDateTime(dateTime).value_or(QDateTime()).date();
+}
+
 } // namespace
 
 NocReportForm::NocReportForm(core::AppContext& app, QWidget* parent)
@@ -111,7 +115,8 @@ void NocReportForm::showClosuresPerOperator(const QString& start, const QString&
                                  "AND ? GROUP BY NE HAVING COUNT(NE) > 1"),
                   period(start, end));
     db::GridModel& grid = m_ui->MSHFlexGrid1->gridModel();
-    m_periodText = QStringLiteral("from %1 to %2").arg(start, end);
+    // Both are dates by now: the statement above took them.
+    m_periodText = periodWords(dayOf(start), dayOf(end));
     const QScopedValueRollback<bool> filling(m_fillingReport, true);
     grid.beginFill(closuresHeader());
     for (int row = 0; row < answer.rowCount(); ++row)
@@ -124,8 +129,8 @@ void NocReportForm::showClosuresPerOperator(const QString& start, const QString&
 // count by the same conditions.
 void NocReportForm::showPerDay(const QString& start, const QString& end) {
     const QList<DayCounts> counted = countPerDay(m_db, start, end);
-    const QDate first = core::formats::parseDateTime(start).value_or(QDateTime()).date();
-    const QDate last = core::formats::parseDateTime(end).value_or(QDateTime()).date();
+    const QDate first = dayOf(start);
+    const QDate last = dayOf(end);
     m_perDay->showBars(perDayBars(everyDay(counted, first, last), first, last));
 }
 

@@ -13,7 +13,8 @@
 // the chart with the grid or labels it stands beside.
 namespace support {
 
-// The bar categories (days, operators, states) in axis order.
+// The bar categories (days, operators, states) in axis order; a chart of
+// more than a month's bars names only some on its axis, and gives none here.
 inline QStringList barCategories(const ui::ChartPanel* panel) {
     for (QAbstractAxis* axis : panel->chart()->axes())
         if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis))
