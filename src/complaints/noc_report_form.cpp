@@ -1,12 +1,18 @@
 #include "complaints/noc_report_form.h"
 
+#include "complaints/noc_charts.h"
+#include "core/text_formats.h"
 #include "db/grid_model.h"
 #include "integrations/spreadsheet_export.h"
 #include "ui/action_policy.h"
+#include "ui/chart_panel.h"
 #include "ui/query_grid.h"
 #include "ui/screen_registry.h"
 #include "ui/waiting_action.h"
 #include "ui_noc_report_form.h"
+
+#include <QScopedValueRollback>
+#include <QTabWidget>
 
 namespace complaints {
 
@@ -21,6 +27,12 @@ db::Params period(const QString& start, const QString& end) {
     return {db::dateTime(start), db::dateTime(end)};
 }
 
+const QString perOperatorTitle = QStringLiteral("Complaints closed per operator");
+
+QDate dayOf(const QString& dateTime) {
+    return core::formats::parseDateTime(dateTime).value_or(QDateTime()).date();
+}
+
 } // namespace
 
 NocReportForm::NocReportForm(core::AppContext& app, QWidget* parent)
@@ -31,6 +43,16 @@ NocReportForm::NocReportForm(core::AppContext& app, QWidget* parent)
     m_ui->setupUi(this);
     m_ui->MSHFlexGrid1->setColumnWidthsTwips({4000});
     connect(m_ui->Command1, &QPushButton::clicked, this, &NocReportForm::exportGrid);
+    QTabWidget* charts = ui::chartTabsBeside(m_ui->MSHFlexGrid1, m_ui->chartsToggle);
+    m_perDay = new ui::ChartPanel(app.dialogs, QStringLiteral("complaints-per-day"));
+    m_perOperator = new ui::ChartPanel(app.dialogs, QStringLiteral("closures-per-operator"));
+    m_perDay->setObjectName(QStringLiteral("perDayChart"));
+    m_perOperator->setObjectName(QStringLiteral("perOperatorChart"));
+    charts->addTab(m_perDay, QStringLiteral("PER DAY"));
+    charts->addTab(m_perOperator, QStringLiteral("PER OPERATOR"));
+    m_perOperator->showNothing(perOperatorTitle);
+    connect(&m_ui->MSHFlexGrid1->gridModel(), &QAbstractItemModel::modelReset, this,
+            &NocReportForm::showPerOperator);
 }
 
 NocReportForm::~NocReportForm() = default;
@@ -56,6 +78,7 @@ void NocReportForm::report(const QString& start, const QString& end) {
     ui::ContinueOnError steps(&m_db);
     steps.step([&] { m_db.open(); });
     steps.step([&] { showClosuresPerOperator(start, end); });
+    steps.step([&] { showPerDay(start, end); });
     steps.step([&] {
         showCount(
             m_ui->Label1, QStringLiteral("TOTAL COMPLAIN LOGGED "),
@@ -92,11 +115,32 @@ void NocReportForm::showClosuresPerOperator(const QString& start, const QString&
                                  "AND ? GROUP BY NE HAVING COUNT(NE) > 1"),
                   period(start, end));
     db::GridModel& grid = m_ui->MSHFlexGrid1->gridModel();
+    // Both are dates by now: the statement above took them.
+    m_periodText = periodWords(dayOf(start), dayOf(end));
+    const QScopedValueRollback<bool> filling(m_fillingReport, true);
     grid.beginFill(closuresHeader());
     for (int row = 0; row < answer.rowCount(); ++row)
         for (int column = 0; column < answer.columnCount(); ++column)
             grid.appendCell(answer.cell(row, column));
     grid.endFill();
+}
+
+// One aggregate over the period; its days add up to the two totals, which
+// count by the same conditions.
+void NocReportForm::showPerDay(const QString& start, const QString& end) {
+    const QList<DayCounts> counted = countPerDay(m_db, start, end);
+    const QDate first = dayOf(start);
+    const QDate last = dayOf(end);
+    m_perDay->showBars(perDayBars(everyDay(counted, first, last), first, last));
+}
+
+// Whatever else fills the grid is no list of operators.
+void NocReportForm::showPerOperator() {
+    if (!m_fillingReport) {
+        m_perOperator->showNothing(perOperatorTitle);
+        return;
+    }
+    m_perOperator->showBars(perOperatorBars(m_ui->MSHFlexGrid1->gridModel(), m_periodText));
 }
 
 // The workbook is written while the screen stays live; nothing here

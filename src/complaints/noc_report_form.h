@@ -13,8 +13,9 @@ class NocReportForm;
 }
 
 namespace ui {
+class ChartPanel;
 class QueryGrid;
-}
+} // namespace ui
 
 namespace complaints {
 
@@ -35,6 +36,13 @@ public:
     // (db.bindGrid(grid()->gridModel(), ...)); the figures keep what they show.
     ui::QueryGrid* grid() const;
 
+    // Beside the grid: the complaints logged and closed per day of the
+    // period, and the grid's closures per operator as bars. The per-operator
+    // chart shows only what the report put in the grid; another list shown
+    // there (the SLA board's) empties it.
+    ui::ChartPanel* perDayChart() const { return m_perDay; }
+    ui::ChartPanel* perOperatorChart() const { return m_perOperator; }
+
     // The period's closures per operator and its three totals. «start» and
     // «end» are read as date-times as typed; a statement that fails (a text
     // that is no date, a lost connection) is skipped and its grid or figure
@@ -43,6 +51,8 @@ public:
 
 private:
     void showClosuresPerOperator(const QString& start, const QString& end);
+    void showPerDay(const QString& start, const QString& end);
+    void showPerOperator();
     void showCount(QLabel* label, const QString& caption, const QString& sql,
                    const db::Params& params);
     void exportGrid();
@@ -50,6 +60,11 @@ private:
     core::AppContext& m_app;
     std::unique_ptr<Ui::NocReportForm> m_ui;
     db::ScreenDb m_db;
+    ui::ChartPanel* m_perDay = nullptr;
+    ui::ChartPanel* m_perOperator = nullptr;
+    // Set while the report itself fills the grid.
+    bool m_fillingReport = false;
+    QString m_periodText;
 };
 
 } // namespace complaints

@@ -129,6 +129,19 @@ int Config::waitLimitSeconds() const {
     return number(QStringLiteral("app/wait_limit_seconds"), 20, 1, 3600);
 }
 
+double Config::availabilityTarget() const {
+    const QString key = QStringLiteral("sla/availability_target");
+    const QString v = m_values.value(key);
+    if (v.isEmpty())
+        return 99.5;
+    bool ok = false;
+    const double percent = v.toDouble(&ok);
+    if (!ok || percent < 0 || percent > 100)
+        throw ConfigError(QStringLiteral("Setting [%1] %2 in %3 must be a number from 0 to 100")
+                              .arg(sectionOf(key), nameOf(key), m_path));
+    return percent;
+}
+
 QStringList Config::keys() const {
     QStringList list = m_values.keys();
     list.sort();

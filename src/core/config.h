@@ -51,6 +51,10 @@ public:
     QString appTitle() const;
     int waitLimitSeconds() const;
 
+    // [sla] availability_target: the availability in percent the SLA board's
+    // chart draws its target line at; 99.5 when unset, refused outside 0..100.
+    double availabilityTarget() const;
+
 private:
     QString m_path;
     QHash<QString, QString> m_values;

@@ -78,6 +78,16 @@ QString yesterdaysOutagesSql(Backend backend) {
                           "julianday(date(down_time)) <> 0 AND status='open')");
 }
 
+QString complaintsPerDaySql(Backend backend) {
+    const QString dayOf = backend == Backend::Sqlite ? QStringLiteral("date(%1)")
+                                                     : QStringLiteral("CAST(%1 AS date)");
+    return QStringLiteral("select on_day, sum(logged), sum(closed) from (select %1 as on_day, 1 as "
+                          "logged, 0 as closed from complain where [issue date] between ? AND ? "
+                          "union all select %2, 0, 1 from complain where [close date] between ? "
+                          "AND ?) as days group by on_day order by on_day")
+        .arg(dayOf.arg(QStringLiteral("[issue date]")), dayOf.arg(QStringLiteral("[close date]")));
+}
+
 QString claimSql(Backend backend) {
     switch (backend) {
     case Backend::PostgreSql:
@@ -155,12 +165,18 @@ bool isOtherDialectText(const QString& sql) {
         if (sql.startsWith(yesterdaysOutagesSql(backend)) || sql == openComplaintsSql(backend) ||
             sql.startsWith(duplicateCandidatesSql(backend)))
             return true;
+    // PostgreSQL runs the server's text itself.
+    if (sql == complaintsPerDaySql(Backend::Sqlite))
+        return true;
     return sql == rowsChangedSql(QStringLiteral("SQLite"));
 }
 
 QStringList serverOnlyTexts() {
-    return {yesterdaysOutagesSql(Backend::SqlServer), duplicateCandidatesSql(Backend::SqlServer),
-            openComplaintsSql(Backend::SqlServer), claimSql(Backend::SqlServer),
+    return {yesterdaysOutagesSql(Backend::SqlServer),
+            duplicateCandidatesSql(Backend::SqlServer),
+            openComplaintsSql(Backend::SqlServer),
+            claimSql(Backend::SqlServer),
+            complaintsPerDaySql(Backend::SqlServer),
             rowsChangedSql(QStringLiteral("Microsoft SQL Server"))};
 }
 

@@ -35,6 +35,14 @@ QString postgreSqlIdentityHighest(const QString& table);
 // clock.
 QString yesterdaysOutagesSql(Backend backend);
 
+// Complaints logged and closed per calendar day of a period, one row a day
+// that has either (day as "yyyy-MM-dd", logged, closed), in day order; four
+// parameters: start and end for the logging, start and end again for the
+// closing. The same conditions as the report's two totals, so the days add
+// up to them. The servers take the date part with CAST(... AS date); SQLite
+// with date(), over the texts it stores.
+QString complaintsPerDaySql(Backend backend);
+
 // The lock a check-then-write transaction takes on what it checks, held to
 // the end of the transaction; two parameters: the claim's number and the
 // key. PostgreSQL: an advisory lock on the key's hash (two keys sharing a

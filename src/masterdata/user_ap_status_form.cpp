@@ -3,10 +3,13 @@
 #include "integrations/spreadsheet_export.h"
 #include "masterdata/status_tally.h"
 #include "ui/action_policy.h"
+#include "ui/chart_panel.h"
 #include "ui/list_box.h"
 #include "ui/query_grid.h"
 #include "ui/waiting_action.h"
 #include "ui_user_ap_status_form.h"
+
+#include <QTabWidget>
 
 namespace masterdata {
 
@@ -18,6 +21,18 @@ std::optional<QString> valueOf(const db::RowCursor& row, int column) {
     if (row.isNull(column))
         return std::nullopt;
     return row.field(column);
+}
+
+const QString tallyTitle = QStringLiteral("Subscribers by state");
+
+// The bars in the labels' order, under the labels' own words.
+ui::BarChartData tallyBars(const StatusTally& t) {
+    return {tallyTitle,
+            {QStringLiteral("ALL USER"), QStringLiteral("ACTIVE"), QStringLiteral("INACTIVE"),
+             QStringLiteral("SUSPENDED"), QStringLiteral("MFD"), QStringLiteral("DELETED")},
+            {{QStringLiteral("SUBSCRIBERS"),
+              {double(t.total), double(t.active), double(t.inactive), double(t.suspended),
+               double(t.markedForDeletion), double(t.deleted)}}}};
 }
 
 } // namespace
@@ -33,6 +48,11 @@ UserApStatusForm::UserApStatusForm(core::AppContext& app, QWidget* parent)
     ui::onListPick(m_ui->Combo2, this, &UserApStatusForm::chooseSsa);
     ui::onListPick(m_ui->Combo3, this, &UserApStatusForm::chooseService);
     connect(m_ui->Command1, &QPushButton::clicked, this, &UserApStatusForm::exportGrid);
+    QTabWidget* charts = ui::chartTabsBeside(m_ui->MSHFlexGrid1, m_ui->chartsToggle);
+    m_tallyChart = new ui::ChartPanel(app.dialogs, QStringLiteral("subscribers-by-state"));
+    m_tallyChart->setObjectName(QStringLiteral("tallyChart"));
+    charts->addTab(m_tallyChart, QStringLiteral("SUBSCRIBERS"));
+    m_tallyChart->showNothing(tallyTitle);
     load();
 }
 
@@ -138,6 +158,7 @@ void UserApStatusForm::showTally(const StatusTally& tally) {
     m_ui->Label6->setText(QStringLiteral("SUSPENDED: %1").arg(tally.suspended));
     m_ui->Label7->setText(QStringLiteral("MFD: %1").arg(tally.markedForDeletion));
     m_ui->Label8->setText(QStringLiteral("DELETED: %1").arg(tally.deleted));
+    m_tallyChart->showBars(tallyBars(tally));
 }
 
 // The workbook is written while the screen stays live; nothing here

@@ -10,6 +10,10 @@ namespace Ui {
 class UserApStatusForm;
 }
 
+namespace ui {
+class ChartPanel;
+}
+
 namespace masterdata {
 
 struct StatusTally;
@@ -22,6 +26,9 @@ class UserApStatusForm : public QWidget {
 public:
     explicit UserApStatusForm(core::AppContext& app, QWidget* parent = nullptr);
     ~UserApStatusForm() override;
+
+    // The tally beside the grid as bars, from the counts the labels show.
+    ui::ChartPanel* tallyChart() const { return m_tallyChart; }
 
 private:
     void load();
@@ -37,6 +44,7 @@ private:
     std::unique_ptr<Ui::UserApStatusForm> m_ui;
     db::ScreenDb m_db;
     std::unique_ptr<db::ScreenDb> m_statusDb;
+    ui::ChartPanel* m_tallyChart = nullptr;
 };
 
 } // namespace masterdata

@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace ui {
@@ -36,6 +37,10 @@ int run(QMessageBox::Icon icon, const QString& title, const QString& text,
 
 } // namespace
 
+QString Dialogs::askSaveFileName(const QString&, const QString&, const QString&) {
+    return {};
+}
+
 void MessageBoxDialogs::message(const QString& text, const QString& title, Icon icon) {
     run(boxIcon(icon), titleOr(title), text, QMessageBox::Ok, QMessageBox::Ok);
 }
@@ -44,6 +49,12 @@ bool MessageBoxDialogs::askYesNo(const QString& text, const QString& title) {
     const int answer = run(QMessageBox::Question, titleOr(title), text,
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     return answer == QMessageBox::Yes;
+}
+
+QString MessageBoxDialogs::askSaveFileName(const QString& title, const QString& suggested,
+                                           const QString& filter) {
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), titleOr(title), suggested,
+                                        filter);
 }
 
 } // namespace ui

@@ -1,4 +1,5 @@
 #include "complaints/complaint_rules.h"
+#include "complaints/noc_charts.h"
 
 #include <QTest>
 
@@ -120,6 +121,55 @@ private slots:
         QFETCH(QString, line);
         QCOMPARE(complaints::outageLine(QStringLiteral("EKM-OLT"), downTime, QStringLiteral("101")),
                  line);
+    }
+
+    // The per-day bars: every day of the period in order, quiet days at 0;
+    // counts outside the period left out; a period beyond a year narrowed
+    // to the days that have complaints.
+    void everyDayOfThePeriod_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("days"); // "day:logged/closed ..."
+        QTest::addRow("gaps filled") << "2026-12-01"
+                                     << "2026-12-04"
+                                     << "2026-12-01:0/0 2026-12-02:5/1 2026-12-03:0/0 "
+                                        "2026-12-04:0/2";
+        QTest::addRow("outside left out") << "2026-12-02"
+                                          << "2026-12-02"
+                                          << "2026-12-02:5/1";
+        QTest::addRow("end before start") << "2026-12-04"
+                                          << "2026-12-01"
+                                          << "";
+        QTest::addRow("years narrowed to the complaints") << "2000-01-01"
+                                                          << "2026-12-31"
+                                                          << "554 days"; // 1-Jun-25 to 6-Dec-26
+        QTest::addRow("one year kept whole") << "2026-01-01"
+                                             << "2026-12-31"
+                                             << "365 days";
+    }
+    void everyDayOfThePeriod() {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, days);
+        const auto d = [](const char* iso) {
+            return QDate::fromString(QLatin1String(iso), Qt::ISODate);
+        };
+        const QList<complaints::DayCounts> counted = {{d("2026-12-02"), 5, 1},
+                                                      {d("2026-12-04"), 0, 2},
+                                                      {d("2026-12-06"), 1, 1},
+                                                      {d("2025-06-01"), 9, 9}};
+        const QList<complaints::DayCounts> all = complaints::everyDay(
+            counted, QDate::fromString(first, Qt::ISODate), QDate::fromString(last, Qt::ISODate));
+        QStringList shown;
+        for (const complaints::DayCounts& day : all)
+            shown << QStringLiteral("%1:%2/%3")
+                         .arg(day.day.toString(Qt::ISODate))
+                         .arg(day.logged)
+                         .arg(day.closed);
+        if (days.endsWith(QLatin1String(" days")))
+            QCOMPARE(QString::number(all.size()) + QStringLiteral(" days"), days);
+        else
+            QCOMPARE(shown.join(QLatin1Char(' ')), days);
     }
 };
 

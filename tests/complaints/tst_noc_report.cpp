@@ -1,6 +1,7 @@
 #include "complaints/noc_report_form.h"
 #include "complaints/open_complaint_board_form.h"
 #include "db/screen_db.h"
+#include "support/chart_series.h"
 #include "support/strings.h"
 #include "support/test_context.h"
 #include "support/widgets.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QScreen>
 #include <QTest>
+
+#include <numeric>
 
 namespace {
 
@@ -102,6 +105,63 @@ private slots:
         QVERIFY(m_ctx->dialogs().shown().isEmpty());
     }
 
+    // The per-day bars come from one aggregate of their own; for any period
+    // they add up to the two totals beside them, day by day as logged and
+    // closed. The per-operator bars are the grid's rows.
+    void theChartsAgreeWithTheFigures_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QStringList>("days");
+        QTest::addColumn<QList<double>>("logged");
+        QTest::addColumn<QList<double>>("closed");
+        QTest::addRow("one day") << "4-Dec-21 12:0 AM"
+                                 << "4-Dec-21 11:59 PM" << support::strings({"4-Dec-21"})
+                                 << QList<double>{3} << QList<double>{3};
+        QTest::addRow("five days, ends included")
+            << "2021-12-01 00:00:00"
+            << "2021-12-05 10:00:00"
+            << support::strings({"1-Dec-21", "2-Dec-21", "3-Dec-21", "4-Dec-21", "5-Dec-21"})
+            << QList<double>{2, 1, 1, 3, 0} << QList<double>{0, 0, 0, 3, 1};
+        QTest::addRow("quiet days keep their place")
+            << "5-Dec-21 12:0 AM"
+            << "7-Dec-21 11:59 PM" << support::strings({"5-Dec-21", "6-Dec-21", "7-Dec-21"})
+            << QList<double>{0, 0, 0} << QList<double>{1, 0, 0};
+    }
+    void theChartsAgreeWithTheFigures() {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QStringList, days);
+        QFETCH(QList<double>, logged);
+        QFETCH(QList<double>, closed);
+        auto* report = static_cast<complaints::NocReportForm*>(runReport(start, end));
+        QVERIFY(report);
+        const ui::ChartPanel* perDay = report->perDayChart();
+        QCOMPARE(support::barCategories(perDay), days);
+        const auto bars = support::barValues(perDay);
+        QCOMPARE(bars.value(QStringLiteral("LOGGED")), logged);
+        QCOMPARE(bars.value(QStringLiteral("CLOSED")), closed);
+        const auto sum = [](const QList<double>& v) {
+            return QString::number(std::accumulate(v.begin(), v.end(), 0.0));
+        };
+        QCOMPARE(labels(report).mid(0, 2),
+                 QStringList({QStringLiteral("TOTAL COMPLAIN LOGGED ") + sum(logged),
+                              QStringLiteral("TOTAL COMPLAIN CLOSED ") + sum(closed)}));
+        QVERIFY2(perDay->description().contains(days.first() + QLatin1Char(' ') +
+                                                QString::number(logged.first())),
+                 qPrintable(perDay->description()));
+
+        const ui::QueryGrid* grid = report->grid();
+        QStringList operators;
+        QList<double> counts;
+        for (int row = 0; row < grid->gridModel().rowCount(); ++row) {
+            operators << grid->cellText(row, 0);
+            counts << grid->cellText(row, 1).toDouble();
+        }
+        QCOMPARE(support::barCategories(report->perOperatorChart()), operators);
+        QCOMPARE(support::barValues(report->perOperatorChart()).value(QStringLiteral("CLOSED")),
+                 counts);
+    }
+
     // Each statement stands alone: one whose period text is no date leaves its
     // grid or label as it was, without a word, and the others still run.
     void aTextThatIsNoDateKeepsWhatWasShown_data() {
@@ -119,9 +179,12 @@ private slots:
         QFETCH(QString, start);
         QFETCH(QString, end);
         QFETCH(QString, carriedForward);
-        runReport(QStringLiteral("4-Dec-21 12:0 AM"), QStringLiteral("4-Dec-21 11:59 PM"));
+        auto* first = static_cast<complaints::NocReportForm*>(
+            runReport(QStringLiteral("4-Dec-21 12:0 AM"), QStringLiteral("4-Dec-21 11:59 PM")));
+        const QString perDay = first->perDayChart()->description();
         QWidget* report = runReport(start, end);
         QVERIFY(report);
+        QCOMPARE(first->perDayChart()->description(), perDay);
         QCOMPARE(gridRows(gridOf(report)), fourthOfDecemberGrid);
         QCOMPARE(labels(report), QStringList({fourthOfDecemberLabels.at(0),
                                               fourthOfDecemberLabels.at(1), carriedForward}));
@@ -147,11 +210,21 @@ private slots:
         QCOMPARE(complaints::NocReportForm::open(m_ctx->app()), first);
         QCOMPARE(gridRows(first->grid()).size(), 2);
         QCOMPARE(labels(first), support::strings({"Label1", "Label2", "Label3"}));
+        // The board's list is no list of operators.
+        QVERIFY(support::barCategories(first->perOperatorChart()).isEmpty());
 
         QCOMPARE(runReport(QStringLiteral("4-Dec-21 12:0 AM"), QStringLiteral("4-Dec-21 11:59 PM")),
                  first);
         QCOMPARE(gridRows(first->grid()), fourthOfDecemberGrid);
         QCOMPARE(labels(first), fourthOfDecemberLabels);
+        QCOMPARE(support::barCategories(first->perOperatorChart()), support::strings({"ASHA"}));
+        other.open();
+        other.bindGrid(first->grid()->gridModel(),
+                       QStringLiteral("select circle, ssa, ? as equipment, 2 from complain "
+                                      "where id = 1"),
+                       {db::text(QStringLiteral("OLT-1"))});
+        other.close();
+        QVERIFY(support::barCategories(first->perOperatorChart()).isEmpty());
 
         first->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

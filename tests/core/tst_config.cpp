@@ -83,6 +83,35 @@ private slots:
         }
     }
 
+    // The SLA chart's target line: a percent, decimals allowed.
+    void theAvailabilityTargetIsAPercent_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<double>("percent"); // negative: refused
+        QTest::addRow("unset") << QString() << 99.5;
+        QTest::addRow("whole") << "98" << 98.0;
+        QTest::addRow("decimals") << "99.95" << 99.95;
+        QTest::addRow("bounds") << "100" << 100.0;
+        QTest::addRow("above 100") << "100.5" << -1.0;
+        QTest::addRow("negative") << "-1" << -1.0;
+        QTest::addRow("decimal comma") << "99,5" << -1.0;
+        QTest::addRow("words") << "high" << -1.0;
+    }
+    void theAvailabilityTargetIsAPercent() {
+        QFETCH(QString, value);
+        QFETCH(double, percent);
+        const auto c = write(("[sla]\navailability_target=" + value.toUtf8() + "\n").constData());
+        if (percent >= 0) {
+            QCOMPARE(c.availabilityTarget(), percent);
+            return;
+        }
+        try {
+            c.availabilityTarget();
+            QFAIL("accepted");
+        } catch (const core::ConfigError& e) {
+            QVERIFY(e.message().contains(QStringLiteral("[sla] availability_target")));
+        }
+    }
+
     void pathFromArgumentThenEnvironmentThenHome() {
         qputenv("ZELCRM_CONFIG", "/etc/from-env.ini");
         QCOMPARE(core::Config::resolvePath({QStringLiteral("zelcrm"), QStringLiteral("--config"),

@@ -2,6 +2,7 @@
 #include "db/error.h"
 #include "masterdata/status_tally.h"
 #include "masterdata/user_ap_status_form.h"
+#include "support/chart_series.h"
 #include "support/strings.h"
 #include "support/test_context.h"
 #include "support/widgets.h"
@@ -175,6 +176,20 @@ private slots:
             shown.sort();
         QCOMPARE(shown, sites);
         QCOMPARE(texts({"Label3", "Label4", "Label5", "Label6", "Label7", "Label8"}), labels);
+        // The bars are the labels' figures, under the labels' words, and the
+        // chart says them.
+        QStringList states;
+        QList<double> counts;
+        for (const QString& label : labels) {
+            states << label.section(QStringLiteral(": "), 0, 0);
+            counts << label.section(QStringLiteral(": "), 1).toDouble();
+        }
+        const ui::ChartPanel* chart = m_form->tallyChart();
+        QCOMPARE(support::barCategories(chart), states);
+        QCOMPARE(support::barValues(chart).value(QStringLiteral("SUBSCRIBERS")), counts);
+        QVERIFY2(chart->description().contains(
+                     QString(labels.at(1)).replace(QStringLiteral(": "), QStringLiteral(" "))),
+                 qPrintable(chart->description()));
         if (picks.first() == QLatin1String("Combo1=NORTH"))
             QCOMPARE(support::entries(form(), QStringLiteral("Combo2")),
                      support::strings({"SSA1", "SSA2"}));

@@ -18,6 +18,17 @@ bool ScriptedDialogs::askYesNo(const QString& text, const QString& title) {
     return m_answers.dequeue();
 }
 
+QString ScriptedDialogs::askSaveFileName(const QString& title, const QString& suggested,
+                                         const QString&) {
+    m_shown.append({suggested, title, ui::Icon::Question, true});
+    if (m_fileNames.isEmpty()) {
+        QTest::qFail(qPrintable(QStringLiteral("unexpected file question: ") + title), __FILE__,
+                     __LINE__);
+        return {};
+    }
+    return m_fileNames.dequeue();
+}
+
 QStringList ScriptedDialogs::texts() const {
     QStringList out;
     for (const Shown& s : m_shown)
