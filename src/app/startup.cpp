@@ -14,6 +14,8 @@ Startup loadStartup(const QStringList& arguments) {
         s.database = db::DbSettings::fromConfig(s.config);
         // Every wait reads it; a bad one is told before anybody waits.
         s.config.waitLimitSeconds();
+        // As is the SLA board's target line, before the board is opened.
+        s.config.availabilityTarget();
         if (s.database.backend == db::Backend::Sqlite)
             db::checkSqliteVersion(s.database.sqlitePath);
     } catch (const core::ConfigError& e) {

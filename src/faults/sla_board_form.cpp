@@ -288,6 +288,11 @@ void SlaBoardForm::buildSidePanel() {
     connect(m_ui->GridBehind, &QTableView::doubleClicked, this,
             &SlaBoardForm::listComplaintsBehind);
     connect(m_ui->CommandSide, &QPushButton::toggled, m_ui->TabSide, &QWidget::setVisible);
+    m_charts = addSlaCharts(m_ui->TabSide, m_app);
+    connect(&m_ui->MSHFlexGrid1->gridModel(), &QAbstractItemModel::modelReset, this,
+            &SlaBoardForm::drawCharts);
+    for (QLineEdit* bound : {m_ui->Text2, m_ui->Text3})
+        connect(bound, &QLineEdit::textChanged, this, &SlaBoardForm::drawCharts);
     m_ui->SplitterSide->setStretchFactor(0, 3);
     m_ui->SplitterSide->setStretchFactor(1, 1);
 }
@@ -320,6 +325,11 @@ void SlaBoardForm::showComplaintsBehind(int outage, qint64 complaints) {
         m_countCells[size_t(outage)]->setText(QString::number(complaints));
         m_countCells[size_t(outage)]->setData(complaints, Qt::UserRole);
     }
+}
+
+void SlaBoardForm::drawCharts() {
+    refreshSlaCharts(m_charts, m_ui->MSHFlexGrid1->gridModel(), m_ui->Text2->text(),
+                     m_ui->Text3->text(), m_app.clock.now());
 }
 
 void SlaBoardForm::listComplaintsBehind(const QModelIndex& index) {

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "db/screen_db.h"
+#include "faults/sla_charts.h"
 
 #include <QWidget>
 #include <memory>
@@ -52,6 +53,7 @@ private:
     void countComplaintsBehind();
     void showComplaintsBehind(int outage, qint64 complaints);
     void listComplaintsBehind(const QModelIndex& index);
+    void drawCharts();
 
     core::AppContext& m_app;
     std::unique_ptr<Ui::SlaBoardForm> m_ui;
@@ -66,6 +68,8 @@ private:
     ComplaintsBehindCounter* m_counter = nullptr;
     std::vector<QStandardItem*> m_countCells; // by the outage's row in the grid
     QString m_countedAt;
+    // And the outage minutes and availability of what the grid shows.
+    SlaCharts m_charts;
 };
 
 } // namespace faults

@@ -35,6 +35,10 @@ private slots:
             << QStringLiteral("Missing setting [database] primary_server in ");
         QTest::addRow("unknown backend") << QStringLiteral("[database]\nbackend=oracle")
                                          << QStringLiteral("Setting [database] backend in ");
+        QTest::addRow("availability target no percent")
+            << QStringLiteral("[database]\nbackend=sqlite\nsqlite_path=/tmp\n[sla]\n"
+                              "availability_target=99.5%")
+            << QStringLiteral("Setting [sla] availability_target in ");
     }
     void refusesWhatItCannotUse() {
         QFETCH(QString, ini);

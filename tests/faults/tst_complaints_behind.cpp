@@ -5,6 +5,7 @@
 #include "faults/complaints_behind.h"
 #include "faults/complaints_behind_window.h"
 #include "faults/sla_board_form.h"
+#include "support/chart_series.h"
 #include "support/test_context.h"
 #include "support/widgets.h"
 #include "ui/query_grid.h"
@@ -71,6 +72,7 @@ private slots:
     void aDoubleClickListsTheComplaintsCounted();
     void aNewListReplacesTheCountsOfTheOld();
     void theSidePanelHidesAndShowsAgain();
+    void theChartsFollowTheGrid();
 
 private:
     QWidget* openBoard();
@@ -200,6 +202,18 @@ void TestComplaintsBehind::theSidePanelHidesAndShowsAgain() {
     QVERIFY(support::findWidget(board, QStringLiteral("MSHFlexGrid1"))->isVisible());
     support::click(board, QStringLiteral("CommandSide"));
     QVERIFY(side->isVisible());
+}
+
+// The charts beside the counts are drawn from whatever list the grid is
+// given: here only outage 2 of OLT-A, an hour down.
+void TestComplaintsBehind::theChartsFollowTheGrid() {
+    QWidget* board = openBoard();
+    auto* minutes = support::find<ui::ChartPanel>(board, QStringLiteral("outageMinutesChart"));
+    QCOMPARE(support::barCategories(minutes).size(), 4); // OLT-A as named twice, AP-9, OLT-Z
+    support::choose(board, QStringLiteral("Combo3"), QStringLiteral("RESOLVED"));
+    QCOMPARE(support::barCategories(minutes), QStringList{QStringLiteral("OLT-A")});
+    QCOMPARE(support::barValues(minutes).value(QStringLiteral("MINUTES")), QList<double>{60});
+    QVERIFY(support::find<ui::ChartPanel>(board, QStringLiteral("availabilityChart")));
 }
 
 QTEST_MAIN(TestComplaintsBehind)
