@@ -46,7 +46,7 @@ class TstLostUpdates : public QObject {
     static void checkHistory(const QList<workers::Told>& told, const QStringList& stored) {
         QSet<QString> toldStored;
         for (const workers::Told& desk : told) {
-            QCOMPARE(desk.failures, QStringList{});
+            QVERIFY2(desk.failures.isEmpty(), qPrintable(desk.failures.join(u'\n')));
             QCOMPARE(int(desk.allocated.size()), entriesEach);
             toldStored += desk.allocated;
             qInfo("%s", qPrintable(desk.summary));
@@ -119,7 +119,7 @@ private slots:
         const auto told = race(QStringLiteral("open"), rowsEach);
         QHash<QString, QString> tunnelOf;
         for (const workers::Told& desk : told) {
-            QCOMPARE(desk.failures, QStringList{});
+            QVERIFY2(desk.failures.isEmpty(), qPrintable(desk.failures.join(u'\n')));
             QCOMPARE(int(desk.allocated.size()), rowsEach);
             for (const QString& line : desk.allocated)
                 tunnelOf.insert(line.section(QLatin1Char(' '), 1),
@@ -141,7 +141,7 @@ private slots:
         QHash<QString, QString> numberOf;
         QSet<QString> logged, shownOpen;
         for (const workers::Told& desk : told) {
-            QCOMPARE(desk.failures, QStringList{});
+            QVERIFY2(desk.failures.isEmpty(), qPrintable(desk.failures.join(u'\n')));
             QCOMPARE(int(desk.allocated.size() + desk.refused.size()), rowsEach);
             for (const QString& line : desk.allocated)
                 numberOf.insert(line.section(QLatin1Char(' '), 0, 0),
