@@ -268,7 +268,9 @@ void SlaBoardForm::exportGrid() {
                     });
 }
 
-// Every list the grid is given, whatever filled it, is counted afresh.
+// Every list the grid is given, whatever filled it, is counted afresh. An
+// outage's complaints open as the desktop opens an item: a double click, or
+// Enter on the chosen row.
 void SlaBoardForm::buildSidePanel() {
     m_behind = new QStandardItemModel(this);
     m_behind->setSortRole(Qt::UserRole);
@@ -285,8 +287,7 @@ void SlaBoardForm::buildSidePanel() {
     });
     connect(&m_ui->MSHFlexGrid1->gridModel(), &QAbstractItemModel::modelReset, this,
             &SlaBoardForm::countComplaintsBehind);
-    connect(m_ui->GridBehind, &QTableView::doubleClicked, this,
-            &SlaBoardForm::listComplaintsBehind);
+    connect(m_ui->GridBehind, &QTableView::activated, this, &SlaBoardForm::listComplaintsBehind);
     connect(m_ui->CommandSide, &QPushButton::toggled, m_ui->TabSide, &QWidget::setVisible);
     m_charts = addSlaCharts(m_ui->TabSide, m_app);
     connect(&m_ui->MSHFlexGrid1->gridModel(), &QAbstractItemModel::modelReset, this,

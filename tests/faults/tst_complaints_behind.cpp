@@ -174,6 +174,11 @@ void TestComplaintsBehind::aDoubleClickListsTheComplaintsCounted() {
                                QStringLiteral("4")}));
     QCOMPARE(window->grid()->gridModel().columns().value(3), QStringLiteral("issue date"));
     QCOMPARE(support::textOf(window, QStringLiteral("Label1")), QStringLiteral("COMPLAINTS: 4"));
+    // Enter on another row opens that one's, as the keyboard's double click.
+    table->setCurrentIndex(table->model()->index(1, 0));
+    QTest::keyClick(table, Qt::Key_Return);
+    const QString second = cell(table->model(), 1, 0);
+    QVERIFY(m_ctx->screens().find(QStringLiteral("ComplaintsBehind") + second));
     m_ctx->screens().closeAll();
 }
 
