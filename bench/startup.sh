@@ -43,6 +43,9 @@ unset QT_QPA_PLATFORM
 # Chromium's sandbox cannot run as root; the GPU process of a virtual display
 # is software either way.
 export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu" QTWEBENGINE_DISABLE_SANDBOX=1
+# first_page is not beside the module, as the client is.
+ZELCRM_WEBENGINE_MODULE="$(cd "$build" && pwd)/src/app/zelcrm-webengine.so"
+export ZELCRM_WEBENGINE_MODULE
 
 # Every window mapped on the display, one event per line as it happens.
 coproc XEV { exec stdbuf -oL xev -root -event substructure 2>/dev/null; }
