@@ -1,8 +1,8 @@
 # Install layout and the Debian package (cmake --build build --target package).
 #
 # Everything goes under /usr: the programs in bin, the client's web engine
-# module in lib/zelcrm, the desktop entry and icon where desktops look for
-# them, the guide in share/doc/zelcrm, the example configurations in
+# module in lib/<architecture>/zelcrm, the desktop entry and icon where
+# desktops look for them, the guide in share/doc/zelcrm, the example configurations in
 # share/zelcrm, the OLT service's unit in lib/systemd/system.
 # Included last from the top CMakeLists, so every program target exists here.
 
