@@ -1,8 +1,9 @@
 # Install layout and the Debian package (cmake --build build --target package).
 #
-# Everything goes under /usr: the programs in bin, the desktop entry and icon
-# where desktops look for them, the guide in share/doc/zelcrm, the example
-# configurations in share/zelcrm, the OLT service's unit in lib/systemd/system.
+# Everything goes under /usr: the programs in bin, the client's web engine
+# module in lib/<architecture>/zelcrm, the desktop entry and icon where
+# desktops look for them, the guide in share/doc/zelcrm, the example configurations in
+# share/zelcrm, the OLT service's unit in lib/systemd/system.
 # Included last from the top CMakeLists, so every program target exists here.
 
 include(GNUInstallDirs)
@@ -13,6 +14,8 @@ install(TARGETS zelcrm zelcrm-admin zelcrm-oltd RUNTIME DESTINATION ${CMAKE_INST
 if(TARGET zelcrm-sandbox)
   install(TARGETS zelcrm-sandbox RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The web engine module the client loads with its first page.
+install(TARGETS zelcrm-webengine LIBRARY DESTINATION ${ZEL_WEBENGINE_MODULE_DIR})
 
 install(FILES data/zelcrm.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/icons/zelcrm.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

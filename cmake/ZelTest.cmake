@@ -8,7 +8,9 @@ function(zel_add_test)
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE zel_test_support ${ARG_LIBS} Qt6::Test zel_settings)
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
-  set(env "QT_QPA_PLATFORM=offscreen" "LC_ALL=C.UTF-8")
+  # The web engine module sits beside the client, not beside the tests.
+  set(env "QT_QPA_PLATFORM=offscreen" "LC_ALL=C.UTF-8"
+          "ZELCRM_WEBENGINE_MODULE=$<TARGET_FILE:zelcrm-webengine>")
   if(ARG_WEB)
     list(APPEND env "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu"
                     "QTWEBENGINE_DISABLE_SANDBOX=1")

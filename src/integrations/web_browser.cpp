@@ -1,39 +1,21 @@
 #include "integrations/web_browser.h"
 
+#include "integrations/page_engine.h"
+#include "integrations/page_engine_module.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineCertificateError>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineView>
 #include <memory>
 
 namespace integrations {
 
 namespace {
-
-// Chromium refuses a page with a certificate error unless the page accepts
-// it. The trusted host is read when the error comes, because a screen sets
-// it from the site it shows, after the browser may already exist.
-class GuardedPage : public QWebEnginePage {
-public:
-    GuardedPage(QWebEngineProfile* profile, const WebBrowser* owner, QObject* parent)
-        : QWebEnginePage(profile, parent) {
-        QPointer<const WebBrowser> browser(owner);
-        connect(this, &QWebEnginePage::certificateError, this,
-                [browser](QWebEngineCertificateError error) {
-                    if (browser && acceptCertificate(error.url(), browser->trustedSelfSignedHost()))
-                        error.acceptCertificate();
-                    else
-                        error.rejectCertificate();
-                });
-    }
-};
 
 QString withCrLf(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -57,25 +39,60 @@ WebBrowser::WebBrowser(QWidget* parent)
 }
 
 WebBrowser::~WebBrowser() {
-    // The page (the view's child) must go before the profile it uses.
-    delete m_view;
+    // The engine's view is a child of this widget; the engine takes it down
+    // while this browser, which its hooks call, is still whole.
+    m_engine.reset();
 }
 
-QWebEngineView* WebBrowser::ensureView() {
-    if (m_view)
-        return m_view;
-    // Off the record: cookies, cache and history stay in memory, so the client
-    // keeps no files of its own.
-    auto* profile = new QWebEngineProfile(this);
-    m_view = new QWebEngineView(this);
-    m_view->setPage(new GuardedPage(profile, this, m_view));
-    // No Back, Forward or Reload: going back to a page that changed a device
-    // must never be a click away.
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    layout()->addWidget(m_view);
-    connect(m_view->page(), &QWebEnginePage::loadStarted, this, &WebBrowser::onLoadStarted);
-    connect(m_view->page(), &QWebEnginePage::loadFinished, this, &WebBrowser::onLoadFinished);
-    return m_view;
+QWidget* WebBrowser::view() const {
+    return m_engine ? m_engine->widget() : nullptr;
+}
+
+QString WebBrowser::notice() const {
+    return m_notice ? m_notice->text() : QString();
+}
+
+PageEngine* WebBrowser::ensureEngine() {
+    if (m_engine)
+        return m_engine.get();
+    const PageEngineModule module = loadPageEngineModule();
+    if (!module.factory) {
+        qWarning("zelcrm: a web page was asked for but %s", qPrintable(module.error));
+        showNotice(QStringLiteral("THE PAGE CANNOT BE SHOWN: THE WEB ENGINE OF THIS CLIENT IS "
+                                  "MISSING OR BROKEN.\n%1.\nAsk your administrator to "
+                                  "reinstall the client.")
+                       .arg(module.error));
+        return nullptr;
+    }
+    PageEngineHooks hooks;
+    hooks.loadStarted = [this] { onLoadStarted(); };
+    hooks.loadFinished = [this](bool ok) { onLoadFinished(ok); };
+    // Read when the error comes: a screen sets the trusted host from the
+    // site it shows, after the engine may already exist.
+    hooks.acceptCertificateError = [this](const QUrl& url) {
+        return acceptCertificate(url, m_trustedHost);
+    };
+    m_engine = module.factory->create(this, std::move(hooks));
+    showNotice({});
+    layout()->addWidget(m_engine->widget());
+    return m_engine.get();
+}
+
+// Shown where the page would be, as plain text; an empty text removes it.
+void WebBrowser::showNotice(const QString& text) {
+    if (text.isEmpty()) {
+        delete m_notice;
+        m_notice = nullptr;
+        return;
+    }
+    if (!m_notice) {
+        m_notice = new QLabel(this);
+        m_notice->setTextFormat(Qt::PlainText);
+        m_notice->setWordWrap(true);
+        m_notice->setAlignment(Qt::AlignCenter);
+        layout()->addWidget(m_notice);
+    }
+    m_notice->setText(text);
 }
 
 void WebBrowser::onLoadStarted() {
@@ -86,7 +103,7 @@ void WebBrowser::onLoadFinished(bool ok) {
     ++m_loadsFinished;
     // Should a load end while a newer one is already under way (a second
     // click during a wait), the browser stays busy until the newer one is done.
-    if (m_view && m_view->page()->isLoading())
+    if (m_engine && m_engine->isLoading())
         return;
     m_busy = false;
     m_lastLoadOk = ok;
@@ -94,10 +111,15 @@ void WebBrowser::onLoadFinished(bool ok) {
 }
 
 void WebBrowser::navigate(const QUrl& url) {
-    ensureView();
-    m_busy = true;
     m_lastLoadOk = false;
-    m_view->load(url);
+    if (!ensureEngine()) {
+        // Told as a load that failed, a moment later, as a real one would be.
+        m_busy = false;
+        QTimer::singleShot(0, this, [this] { emit loadFinished(false); });
+        return;
+    }
+    m_busy = true;
+    m_engine->load(url);
 }
 
 bool WebBrowser::waitUntilLoaded() {
@@ -125,11 +147,11 @@ bool WebBrowser::navigateAndWait(const QUrl& url) {
 }
 
 QUrl WebBrowser::url() const {
-    return m_view ? m_view->url() : QUrl();
+    return m_engine ? m_engine->url() : QUrl();
 }
 
 QVariant WebBrowser::runScript(const QString& script, int limitMs) {
-    if (!m_view)
+    if (!m_engine)
         return {};
     // The result may come after the limit, when this frame is gone: the
     // callback only touches what it shares.
@@ -142,13 +164,12 @@ QVariant WebBrowser::runScript(const QString& script, int limitMs) {
     QPointer<WebBrowser> alive(this);
     QEventLoop loop;
     outcome->loop = &loop;
-    m_view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                                  [outcome](const QVariant& value) {
-                                      outcome->done = true;
-                                      outcome->value = value;
-                                      if (outcome->loop)
-                                          outcome->loop->quit();
-                                  });
+    m_engine->runIsolatedScript(script, [outcome](const QVariant& value) {
+        outcome->done = true;
+        outcome->value = value;
+        if (outcome->loop)
+            outcome->loop->quit();
+    });
     if (!outcome->done) {
         QTimer limit;
         limit.setSingleShot(true);
@@ -217,7 +238,7 @@ QString WebBrowser::bodyText() {
 }
 
 bool WebBrowser::waitWhileBodyLength(int length) {
-    if (!m_view)
+    if (!m_engine)
         return false;
     QPointer<WebBrowser> alive(this);
     const QDeadlineTimer deadline(waitLimitMs());

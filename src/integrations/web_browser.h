@@ -5,10 +5,13 @@
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
+#include <memory>
 
-class QWebEngineView;
+class QLabel;
 
 namespace integrations {
+
+class PageEngine;
 
 // Whether a page of `url` may be shown despite its certificate error: only a
 // page of the trusted host (compared as host names, port and scheme aside);
@@ -16,10 +19,13 @@ namespace integrations {
 bool acceptCertificate(const QUrl& url, const QString& trustedHost);
 
 // The embedded browser of a screen (`WebBrowser1`): placed in a .ui file as a
-// promoted QWidget; the Chromium view behind it is created on first use, so a
-// screen that never browses never starts it. Every wait keeps the UI live and
-// ends at the wait limit, after which the caller goes on as if the page had
-// answered nothing usable.
+// promoted QWidget; the Chromium view behind it is created on first use, from
+// the web engine module loaded then, so the client starts without Chromium
+// and a screen that never browses never starts it. Every wait keeps the UI
+// live and ends at the wait limit, after which the caller goes on as if the
+// page had answered nothing usable. Without a working module a page is not
+// loaded: the browser shows why where the page would be, and the caller goes
+// on as after a failed load.
 class WebBrowser : public QWidget {
     Q_OBJECT
 public:
@@ -55,14 +61,19 @@ public:
     // still showing its placeholder), ending at the limit. True when it changed.
     bool waitWhileBodyLength(int length);
 
-    // Null until the first navigation.
-    QWebEngineView* view() const { return m_view; }
+    // The engine's view (a QWebEngineView); null until the first navigation
+    // and without a working engine.
+    QWidget* view() const;
+    // What the browser shows instead of a page when the engine is missing;
+    // empty otherwise.
+    QString notice() const;
 
 signals:
     void loadFinished(bool ok);
 
 private:
-    QWebEngineView* ensureView();
+    PageEngine* ensureEngine();
+    void showNotice(const QString& text);
     // Runs the script in an isolated world (the page's own scripts cannot
     // tamper with the DOM functions it calls). Invalid when there is no page
     // or no result came within limitMs.
@@ -72,7 +83,8 @@ private:
     void onLoadFinished(bool ok);
     int waitLimitMs() const { return m_waitLimitSeconds * 1000; }
 
-    QWebEngineView* m_view = nullptr;
+    std::unique_ptr<PageEngine> m_engine;
+    QLabel* m_notice = nullptr;
     int m_waitLimitSeconds = 20;
     QString m_trustedHost;
     bool m_busy = false;

@@ -4,11 +4,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponse>
+#include <QLibraryInfo>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -81,11 +86,67 @@ private slots:
         QVERIFY(!browser.view());
 
         QVERIFY(browser.navigateAndWait(urlOf(server, QStringLiteral("/"))));
-        QVERIFY(browser.view());
-        QCOMPARE(browser.view()->parentWidget(), &browser);
-        QVERIFY(browser.view()->page()->profile()->isOffTheRecord());
+        const auto* view = qobject_cast<QWebEngineView*>(browser.view());
+        QVERIFY(view);
+        QCOMPARE(view->parentWidget(), &browser);
+        QVERIFY(view->page()->profile()->isOffTheRecord());
+        QCOMPARE(browser.notice(), QString());
         QVERIFY(!browser.isBusy());
         QCOMPARE(browser.url(), urlOf(server, QStringLiteral("/")));
+        QCOMPARE(browser.bodyText(), QStringLiteral("ready"));
+    }
+
+    // A missing or broken engine module: the page counts as not loaded, the
+    // browser says why where the page would be, and a working module later
+    // (reinstalled while the client runs) shows pages again.
+    void aMissingEngineIsToldAndThePageIsNotLoaded_data() {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("told");
+        const QString missing = m_dir.filePath(QStringLiteral("zelcrm-webengine.so"));
+        QTest::addRow("missing") << missing
+                                 << QStringLiteral("is not installed (looked for %1)").arg(missing);
+        const QString text = m_dir.filePath(QStringLiteral("text.so"));
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a library\n");
+        QTest::addRow("not a library") << text << text + QStringLiteral(" does not load: ");
+        const QString platform = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                                 QStringLiteral("/platforms/libqoffscreen.so");
+        QTest::addRow("another Qt plugin")
+            << platform << platform + QStringLiteral(" is not the web engine module");
+    }
+
+    void aMissingEngineIsToldAndThePageIsNotLoaded() {
+        QFETCH(QString, module);
+        QFETCH(QString, told);
+        support::LocalHttpServer server;
+        server.answer(QStringLiteral("/"), "<p>ready</p>");
+        const QByteArray working = qgetenv("ZELCRM_WEBENGINE_MODULE");
+        qputenv("ZELCRM_WEBENGINE_MODULE", module.toLocal8Bit());
+        WebBrowser browser;
+        QSignalSpy finished(&browser, &WebBrowser::loadFinished);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^zelcrm: a web page was asked "
+                                                               "for but .*") +
+                                                QRegularExpression::escape(told)));
+        const bool loaded = browser.navigateAndWait(urlOf(server, QStringLiteral("/")));
+        qputenv("ZELCRM_WEBENGINE_MODULE", working);
+        QVERIFY(!loaded);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.first().first().toBool(), false);
+        QVERIFY(!browser.isBusy());
+        QVERIFY(!browser.view());
+        QCOMPARE(browser.url(), QUrl());
+        QCOMPARE(browser.bodyText(), QString());
+        QVERIFY(!browser.fillFirstForm({{QStringLiteral("User"), QStringLiteral("x")}}));
+        QVERIFY2(browser.notice().startsWith(QStringLiteral(
+                     "THE PAGE CANNOT BE SHOWN: THE WEB ENGINE OF THIS CLIENT IS MISSING")),
+                 qPrintable(browser.notice()));
+        QVERIFY2(browser.notice().contains(told), qPrintable(browser.notice()));
+        QCOMPARE(pageRequests(server).size(), 0);
+
+        QVERIFY(browser.navigateAndWait(urlOf(server, QStringLiteral("/"))));
+        QCOMPARE(browser.notice(), QString());
         QCOMPARE(browser.bodyText(), QStringLiteral("ready"));
     }
 
@@ -325,6 +386,9 @@ private slots:
         if (loads)
             QCOMPARE(browser.bodyText(), QStringLiteral("OLT login"));
     }
+
+private:
+    QTemporaryDir m_dir;
 };
 
 QTEST_MAIN(TestWebBrowser)

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QWebEngineView>
 
 // The MAC import reads onu_mac.php's body text as the embedded browser
 // renders it; this is that reading, on the real service.

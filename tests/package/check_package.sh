@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package in the build tree given and checks what an
-# installation would get: the programs, the desktop entry and its icon, the
-# OLT service's unit naming the installed program, the example
-# configurations, the guide with every screenshot it shows, and the
-# dependencies loaded at run time that no linker line reveals; and Debian's
-# own check of the package (lintian) finds no error and no warning.
+# installation would get: the programs, the client's web engine module, the
+# desktop entry and its icon, the OLT service's unit naming the installed
+# program, the example configurations, the guide with every screenshot it
+# shows, and the dependencies loaded at run time that no linker line
+# reveals; and Debian's own check of the package (lintian) finds no error
+# and no warning.
 #   check_package.sh BUILD_DIR SOURCE_DIR [--with-sandbox]
 set -euo pipefail
 
@@ -39,6 +40,12 @@ for p in "${programs[@]}"; do
   file -b "$f" | grep -q '^ELF.*executable' || fail "/usr/bin/$p is not a program"
   ! file -b "$f" | grep -q 'not stripped' || fail "/usr/bin/$p is not stripped"
 done
+
+# The client loads Chromium from its module with the first page, from the
+# package's private library folder.
+module="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/zelcrm/zelcrm-webengine.so"
+file -b "$root$module" 2>/dev/null | grep -q '^ELF.*shared object' ||
+  fail "no web engine module $module"
 
 # Nothing outside /usr, and nothing of the build or the tests.
 bad=$(awk '{print $6}' "$root.list" | grep -v -E '^\./(usr/|$)' || true)
