@@ -22,24 +22,8 @@ cmake --build "$build" --target zelcrm zelcrm-admin minimal_window first_page >/
 client="$build/src/app/zelcrm"
 minimal="$build/bench/minimal_window"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$build/tools/admin/zelcrm-admin" init-db "$work/zelcrm.db" --demo >/dev/null
-"$build/tools/admin/zelcrm-admin" init-db "$work/secondary.db" --demo >/dev/null
-(umask 077; sed -e "s|@DATA@|$work|g" etc/zelcrm.demo.ini >"$work/demo.ini")
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-unset QT_QPA_PLATFORM
+. tests/support/demo_display.sh
+demo_display "$build/tools/admin/zelcrm-admin" .
 # Chromium's sandbox cannot run as root; the GPU process of a virtual display
 # is software either way.
 export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu" QTWEBENGINE_DISABLE_SANDBOX=1

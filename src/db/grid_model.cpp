@@ -59,6 +59,13 @@ QByteArrayView GridModel::cellUtf8(int row, int column) const {
     return QByteArrayView(m_text.constData() + begin, m_ends.at(at) - begin);
 }
 
+int GridModel::columnIndex(QLatin1StringView name) const {
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
 GridCells GridModel::cells() const {
     GridCells cells;
     if (m_filling)

@@ -44,6 +44,9 @@ public:
     void clear();
 
     QStringList columns() const { return m_columns; }
+    // The column of this name, matched without regard to case as the
+    // servers match them; -1 when the answer has none.
+    int columnIndex(QLatin1StringView name) const;
     QString cell(int row, int column) const;
     // The cell as stored, without a copy; valid until the next fill.
     QByteArrayView cellUtf8(int row, int column) const;

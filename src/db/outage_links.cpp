@@ -79,11 +79,6 @@ bool fallsWithin(const OutageSpan& outage, const QString& time, const QString& n
     return time >= outage.down && time <= (outage.up.isEmpty() ? now : outage.up);
 }
 
-bool isBehind(const OutageSpan& outage, const ComplaintSite& complaint, const QString& now) {
-    return hasDown(outage, complaint.site, complaint.siteIp) &&
-           fallsWithin(outage, complaint.issued, now);
-}
-
 std::optional<Outage> currentOutage(ScreenDb& db, const QString& subscriberId) {
     const RowCursor row = db.query(currentOutagesSql(), {text(subscriberId)});
     if (row.atEnd())

@@ -70,14 +70,12 @@ struct ComplaintSite {
     QString siteIp;
 };
 
-// The site of the complaint is the outage's (by name, or by an address that
-// is neither empty nor "NA"), and the complaint was logged from the down
-// time to the up time or, while the outage has none, to `now`. The same
-// rule as the statements above.
-bool isBehind(const OutageSpan& outage, const ComplaintSite& complaint, const QString& now);
-// The first half of that rule: the outage has this site down.
+// The statements' rule, in two halves for counting in one pass. A complaint
+// is behind an outage when the outage has its site down (by name, or by an
+// address that is neither empty nor "NA")...
 bool hasDown(const OutageSpan& outage, const QString& site, const QString& siteIp);
-// The second half: the time falls within the outage.
+// ...and it was logged from the down time to the up time or, while the
+// outage has none, to `now`.
 bool fallsWithin(const OutageSpan& outage, const QString& time, const QString& now);
 
 } // namespace db

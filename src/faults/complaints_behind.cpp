@@ -36,13 +36,7 @@ QString timeText(const QString& stored) {
 } // namespace
 
 std::vector<db::OutageSpan> outageSpans(const db::GridModel& grid) {
-    const QStringList columns = grid.columns();
-    const auto column = [&](const char* name) {
-        for (int c = 0; c < columns.size(); ++c)
-            if (columns[c].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return c;
-        return -1;
-    };
+    const auto column = [&](const char* name) { return grid.columnIndex(QLatin1String(name)); };
     const int number = column("fault_id"), equipment = column("equipment"), ip = column("IP"),
               down = column("down_time"), up = column("up_time");
     std::vector<db::OutageSpan> spans;
@@ -154,10 +148,6 @@ void ComplaintsBehindCounter::stop() {
         m_thread = nullptr;
     }
     m_run.reset();
-}
-
-bool ComplaintsBehindCounter::isCounting() const {
-    return m_thread && !m_thread->isFinished();
 }
 
 // Announcements cross to the board's thread and are dropped there when a

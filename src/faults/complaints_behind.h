@@ -79,7 +79,6 @@ public:
 
     void start(std::vector<db::OutageSpan> outages, const QString& now);
     void stop();
-    bool isCounting() const;
 
 signals:
     // `index` into the list of the last start().

@@ -43,26 +43,18 @@ std::optional<QDateTime> readTime(const QString& text) {
     return zoneless(*t);
 }
 
-int columnNamed(const db::GridModel& grid, const char* name) {
-    const QStringList columns = grid.columns();
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns.at(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
 QString equipmentOf(const db::GridModel& grid, int row) {
-    return grid.cell(row, columnNamed(grid, "equipment")).trimmed();
+    return grid.cell(row, grid.columnIndex(QLatin1String("equipment"))).trimmed();
 }
 
 // Each OLT's time down as separate spans in time order. An outage without
 // a readable up_time, or with one before it went down, is still down: it
 // runs to `now`.
 QMap<QString, QList<Span>> downSpans(const db::GridModel& grid, const QDateTime& now) {
-    const int down = columnNamed(grid, "down_time");
-    const int up = columnNamed(grid, "up_time");
+    const int down = grid.columnIndex(QLatin1String("down_time"));
+    const int up = grid.columnIndex(QLatin1String("up_time"));
     QMap<QString, QList<Span>> spans;
-    if (down < 0 || columnNamed(grid, "equipment") < 0)
+    if (down < 0 || grid.columnIndex(QLatin1String("equipment")) < 0)
         return spans;
     const qint64 until = zoneless(now).toSecsSinceEpoch();
     for (int row = 0; row < grid.rowCount(); ++row) {
@@ -170,7 +162,7 @@ QList<OltMinutes> outageMinutesPerOlt(const db::GridModel& grid, const ChartPeri
 QList<DayAvailability> availabilityPerDay(const db::GridModel& grid, const ChartPeriod& period,
                                           const QDateTime& now) {
     QSet<QString> shown;
-    if (columnNamed(grid, "equipment") >= 0)
+    if (grid.columnIndex(QLatin1String("equipment")) >= 0)
         for (int row = 0; row < grid.rowCount(); ++row)
             shown.insert(equipmentOf(grid, row));
     const auto spans = downSpans(grid, now);

@@ -4,24 +4,8 @@
 #   native_titles.sh ZELCRM ZELCRM_ADMIN SOURCE_DIR
 set -euo pipefail
 client=$1 admin=$2 source=$3
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$admin" init-db "$work/zelcrm.db" --demo >/dev/null
-"$admin" init-db "$work/secondary.db" --demo >/dev/null
-(umask 077; sed -e "s|@DATA@|$work|g" "$source/etc/zelcrm.demo.ini" >"$work/demo.ini")
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-unset QT_QPA_PLATFORM
+. "$source/tests/support/demo_display.sh"
+demo_display "$admin" "$source"
 
 "$client" --config "$work/demo.ini" >"$work/client.log" 2>&1 &
 pids+=($!)

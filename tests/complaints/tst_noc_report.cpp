@@ -199,12 +199,16 @@ private slots:
         const QRect screen = first->screen()->availableGeometry();
         QVERIFY((first->geometry().center() - screen.center()).manhattanLength() <= 2);
         db::ScreenDb other(m_ctx->app().database);
-        other.open();
-        other.bindGrid(first->grid()->gridModel(),
-                       QStringLiteral("select circle, ssa, ? as equipment, 2 from complain "
-                                      "where id = 1"),
-                       {db::text(QStringLiteral("OLT-1"))});
-        other.close();
+        // Another list in the window's grid, as the SLA board gives it.
+        const auto showAnotherList = [&] {
+            other.open();
+            other.bindGrid(first->grid()->gridModel(),
+                           QStringLiteral("select circle, ssa, ? as equipment, 2 from complain "
+                                          "where id = 1"),
+                           {db::text(QStringLiteral("OLT-1"))});
+            other.close();
+        };
+        showAnotherList();
         const int dpi = first->grid()->logicalDpiX();
         QCOMPARE(first->grid()->columnWidth(0), ui::twipsToPixels(4000, dpi));
         QCOMPARE(complaints::NocReportForm::open(m_ctx->app()), first);
@@ -218,12 +222,7 @@ private slots:
         QCOMPARE(gridRows(first->grid()), fourthOfDecemberGrid);
         QCOMPARE(labels(first), fourthOfDecemberLabels);
         QCOMPARE(support::barCategories(first->perOperatorChart()), support::strings({"ASHA"}));
-        other.open();
-        other.bindGrid(first->grid()->gridModel(),
-                       QStringLiteral("select circle, ssa, ? as equipment, 2 from complain "
-                                      "where id = 1"),
-                       {db::text(QStringLiteral("OLT-1"))});
-        other.close();
+        showAnotherList();
         QVERIFY(support::barCategories(first->perOperatorChart()).isEmpty());
 
         first->close();
