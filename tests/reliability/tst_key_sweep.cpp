@@ -110,6 +110,10 @@ Outcome runWith(const KeySweep& sweep, Typed typed, const QString& hostile = {})
     }
     s.ctx->dialogs().clear();
     sweep.act(s);
+    // What a screen counts on a thread of its own is part of what it shows
+    // once the count is in.
+    QTest::qWaitFor(
+        [f] { return !screenTexts(f).join(u'\n').contains(QLatin1String("COUNTING...")); }, 30000);
     Outcome out{support::snapshot(s.ctx->db()) + support::snapshotSecondary(s.ctx->db()),
                 s.ctx->dialogs().texts(), screenTexts(f)};
     out.rows = support::masked(out.rows, forms);
