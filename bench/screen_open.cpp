@@ -56,9 +56,11 @@ int main(int argc, char* argv[]) {
     }
     screen->show();
     QCoreApplication::processEvents();
+    auto* grid = screen->findChild<ui::QueryGrid*>(QStringLiteral("MSHFlexGrid1"));
+    // A grid that loads on a thread of its own is filled once it says so.
+    ui::waitForWholeAnswer(grid);
     const double seconds = timer.nsecsElapsed() / 1e9;
 
-    const auto* grid = screen->findChild<ui::QueryGrid*>(QStringLiteral("MSHFlexGrid1"));
     std::printf("rows %d seconds %.4f\n", grid->gridModel().rowCount(), seconds);
     return run->dialogs.failed ? 1 : 0;
 }

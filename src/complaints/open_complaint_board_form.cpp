@@ -7,6 +7,7 @@
 #include "core/text_formats.h"
 #include "integrations/spreadsheet_export.h"
 #include "ui/action_policy.h"
+#include "ui/dialogs.h"
 #include "ui/enter_navigation.h"
 #include "ui/list_box.h"
 #include "ui/query_grid.h"
@@ -41,6 +42,7 @@ OpenComplaintBoardForm::OpenComplaintBoardForm(core::AppContext& app, QWidget* p
     connect(m_ui->Command11, &QPushButton::clicked, this, &OpenComplaintBoardForm::exportGrid);
     connect(m_ui->Command1, &QPushButton::clicked, this, &OpenComplaintBoardForm::showNocReport);
     connect(m_ui->Command2, &QPushButton::clicked, this, &OpenComplaintBoardForm::back);
+    ui::followLoads(m_ui->MSHFlexGrid1, m_ui->Label10, m_app.dialogs);
     load();
 }
 
@@ -101,8 +103,10 @@ void OpenComplaintBoardForm::load() {
     });
 }
 
-void OpenComplaintBoardForm::showInGrid(const QString& sql, const db::Params& params) {
-    m_db.bindGrid(m_ui->MSHFlexGrid1->gridModel(), sql, params);
+// The grid reads on a connection of its own; the count follows it.
+void OpenComplaintBoardForm::showInGrid(const QString& sql, const db::Params& params,
+                                        ui::QueryGrid::Failure failure) {
+    m_ui->MSHFlexGrid1->load(m_db.settings(), sql, params, failure);
 }
 
 void OpenComplaintBoardForm::showCount() {
@@ -164,7 +168,8 @@ void OpenComplaintBoardForm::filterByService() {
     steps.step([&] {
         showInGrid(QStringLiteral(
                        "select * from complain where Status <>?and srv=? order by pending desc"),
-                   {db::text(closed), db::text(m_ui->Combo6->currentText())});
+                   {db::text(closed), db::text(m_ui->Combo6->currentText())},
+                   ui::QueryGrid::Failure::Skipped);
     });
     steps.step([&] { m_db.close(); });
     steps.step([&] { showCount(); });
@@ -207,9 +212,12 @@ void OpenComplaintBoardForm::lookUpSubscriber() {
 }
 
 // The workbook is written while the screen stays live; nothing here
-// touches the screen once the export has begun.
+// touches the screen once the export has begun. An answer still loading is
+// waited for, so the export has every row.
 void OpenComplaintBoardForm::exportGrid() {
     const ui::WaitingAction wait(this);
+    if (!ui::waitForWholeAnswer(m_ui->MSHFlexGrid1) || wait.screenGone())
+        return;
     ui::stopOnError(m_app.dialogs, nullptr,
                     [grid = &m_ui->MSHFlexGrid1->gridModel(), &app = m_app, screen = this] {
                         integrations::exportGrid(*grid, app.config, *app.programs, screen);

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "db/screen_db.h"
+#include "ui/query_grid.h"
 
 #include <QList>
 #include <QWidget>
@@ -34,7 +35,8 @@ private:
     void filterByStatus();
     void filterBySsa();
     void filterByService();
-    void showInGrid(const QString& sql, const db::Params& params);
+    void showInGrid(const QString& sql, const db::Params& params,
+                    ui::QueryGrid::Failure failure = ui::QueryGrid::Failure::Told);
     void showCount();
     void lookUpComplaint();
     void lookUpSubscriber();

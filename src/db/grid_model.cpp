@@ -2,9 +2,50 @@
 
 #include "db/error.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace db {
+
+namespace {
+
+QString tooLarge() {
+    return QStringLiteral("The answer is too large to show in a grid.");
+}
+
+} // namespace
+
+void CellSink::appendCell(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    appendCell(utf8.constData(), utf8.size());
+}
+
+void GridCells::add(GridRows rows) {
+    if (rows.rows <= 0)
+        return;
+    m_firstRows.append(m_rows);
+    m_rows += rows.rows;
+    m_blocks.append(std::move(rows));
+}
+
+QByteArrayView GridCells::cellUtf8(int row, int column) const {
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+        return {};
+    // The block holding the row: the last one starting at or before it.
+    const qsizetype b =
+        m_blocks.size() == 1
+            ? 0
+            : std::upper_bound(m_firstRows.begin(), m_firstRows.end(), row) - m_firstRows.begin() -
+                  1;
+    const GridRows& block = m_blocks.at(b);
+    const qsizetype at = qsizetype(row - m_firstRows.at(b)) * m_columns.size() + column;
+    const quint32 begin = at == 0 ? 0 : block.ends.at(at - 1);
+    return QByteArrayView(block.text.constData() + begin, block.ends.at(at) - begin);
+}
+
+QString GridCells::cell(int row, int column) const {
+    return QString::fromUtf8(cellUtf8(row, column));
+}
 
 GridModel::GridModel(QObject* parent)
     : QAbstractTableModel(parent) {}
@@ -12,81 +53,71 @@ GridModel::GridModel(QObject* parent)
 void GridModel::beginFill(const QStringList& columns) {
     beginResetModel();
     m_filling = true;
-    m_columns = columns;
-    m_text.clear();
-    m_ends.clear();
-    m_rows = 0;
+    m_cells = GridCells();
+    m_cells.m_columns = columns;
+    m_fill = GridRows();
 }
 
 void GridModel::appendCell(const char* utf8, qsizetype size) {
-    m_text.append(utf8, size);
-    if (quint64(m_text.size()) > std::numeric_limits<quint32>::max()) {
+    m_fill.text.append(utf8, size);
+    if (quint64(m_fill.text.size()) > std::numeric_limits<quint32>::max()) {
         clear();
-        throw Error(QStringLiteral("The answer is too large to show in a grid."));
+        throw Error(tooLarge());
     }
-    m_ends.append(quint32(m_text.size()));
-}
-
-void GridModel::appendCell(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    appendCell(utf8.constData(), utf8.size());
+    m_fill.ends.append(quint32(m_fill.text.size()));
 }
 
 void GridModel::endFill() {
-    const qsizetype columns = m_columns.size();
-    m_rows = columns == 0 ? 0 : int(m_ends.size() / columns);
-    m_ends.squeeze();
+    const qsizetype columns = m_cells.m_columns.size();
+    m_fill.rows = columns == 0 ? 0 : int(m_fill.ends.size() / columns);
+    m_fill.ends.resize(qsizetype(m_fill.rows) * columns);
+    m_fill.ends.squeeze();
+    m_cells.add(std::exchange(m_fill, GridRows()));
     m_filling = false;
     endResetModel();
+}
+
+void GridModel::beginStream(const QStringList& columns) {
+    beginFill(columns);
+    endFill();
+}
+
+// The block is kept as it came: nothing is copied however large the answer grows.
+void GridModel::appendRows(GridRows rows) {
+    if (rows.rows <= 0 || m_cells.m_columns.isEmpty())
+        return;
+    if (rows.ends.size() != qsizetype(rows.rows) * m_cells.m_columns.size())
+        throw Error(QStringLiteral("The rows read do not fit the grid's columns."));
+    if (quint64(rows.text.size()) > std::numeric_limits<quint32>::max())
+        throw Error(tooLarge());
+    beginInsertRows({}, m_cells.m_rows, m_cells.m_rows + rows.rows - 1);
+    m_cells.add(std::move(rows));
+    endInsertRows();
 }
 
 void GridModel::clear() {
     if (!m_filling)
         beginResetModel();
-    m_columns.clear();
-    m_text.clear();
-    m_ends.clear();
-    m_rows = 0;
+    m_cells = GridCells();
+    m_fill = GridRows();
     m_filling = false;
     endResetModel();
 }
 
 QByteArrayView GridModel::cellUtf8(int row, int column) const {
-    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
-        return {};
-    const qsizetype at = qsizetype(row) * m_columns.size() + column;
-    const quint32 begin = at == 0 ? 0 : m_ends.at(at - 1);
-    return QByteArrayView(m_text.constData() + begin, m_ends.at(at) - begin);
+    return m_filling ? QByteArrayView() : m_cells.cellUtf8(row, column);
 }
 
 int GridModel::columnIndex(QLatin1StringView name) const {
-    for (int c = 0; c < m_columns.size(); ++c)
-        if (m_columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
+    const QStringList& columns = m_cells.m_columns;
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
 }
 
 GridCells GridModel::cells() const {
-    GridCells cells;
-    if (m_filling)
-        return cells;
-    cells.m_columns = m_columns;
-    cells.m_text = m_text;
-    cells.m_ends = m_ends;
-    cells.m_rows = m_rows;
-    return cells;
-}
-
-QByteArrayView GridCells::cellUtf8(int row, int column) const {
-    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
-        return {};
-    const qsizetype at = qsizetype(row) * m_columns.size() + column;
-    const quint32 begin = at == 0 ? 0 : m_ends.at(at - 1);
-    return QByteArrayView(m_text.constData() + begin, m_ends.at(at) - begin);
-}
-
-QString GridCells::cell(int row, int column) const {
-    return QString::fromUtf8(cellUtf8(row, column));
+    return m_filling ? GridCells() : m_cells;
 }
 
 QString GridModel::cell(int row, int column) const {
@@ -94,11 +125,11 @@ QString GridModel::cell(int row, int column) const {
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || m_filling ? 0 : m_rows;
+    return parent.isValid() || m_filling ? 0 : m_cells.m_rows;
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() || m_filling ? 0 : int(m_columns.size());
+    return parent.isValid() || m_filling ? 0 : int(m_cells.m_columns.size());
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
@@ -111,9 +142,11 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return {};
-    if (orientation == Qt::Horizontal)
-        return section >= 0 && section < m_columns.size() ? QVariant(m_columns.at(section))
-                                                          : QVariant();
+    if (orientation == Qt::Horizontal) {
+        const QStringList& columns = m_cells.m_columns;
+        return section >= 0 && section < columns.size() ? QVariant(columns.at(section))
+                                                        : QVariant();
+    }
     return section + 1;
 }
 

@@ -5,8 +5,10 @@
 #include "db/grid_model.h"
 #include "db/schema_definition.h"
 
+#include <QElapsedTimer>
 #include <QSqlDriver>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <memory>
 #include <vector>
 
@@ -69,7 +71,7 @@ bool shownAsSent(const PGresult* row) {
     return true;
 }
 
-void copyRow(const PGresult* row, GridModel& grid) {
+void copyRow(const PGresult* row, CellSink& grid) {
     for (int c = 0; c < PQnfields(row); ++c) {
         qsizetype size = PQgetlength(row, 0, c);
         // A timestamp shows to the second, as the general path formats it.
@@ -80,10 +82,39 @@ void copyRow(const PGresult* row, GridModel& grid) {
     }
 }
 
+// Asks the server to give up the statement running on the connection.
+void cancel(PGconn* conn) {
+    PGcancel* request = PQgetCancel(conn);
+    if (!request)
+        return;
+    char error[256];
+    PQcancel(request, error, sizeof error);
+    PQfreeCancel(request);
+}
+
+// The next result, waited for in short turns so that a stop can cancel the
+// statement; the server then ends it with an error. A cancel that reaches
+// the server before the statement has begun is lost, so it is asked again
+// until the statement ends.
+PGresult* nextResult(PGconn* conn, const std::atomic<bool>* stop) {
+    QElapsedTimer sinceCancel;
+    while (stop && PQisBusy(conn)) {
+        if (stop->load() && (!sinceCancel.isValid() || sinceCancel.elapsed() >= 200)) {
+            cancel(conn);
+            sinceCancel.start();
+        }
+        pollfd socket{PQsocket(conn), POLLIN, 0};
+        poll(&socket, 1, 50);
+        if (!PQconsumeInput(conn))
+            break;
+    }
+    return PQgetResult(conn);
+}
+
 } // namespace
 
-bool bindPostgreSqlGrid(const QSqlDatabase& db, GridModel& grid, const QString& sql,
-                        const Params& params) {
+bool bindPostgreSqlGrid(const QSqlDatabase& db, CellSink& grid, const QString& sql,
+                        const Params& params, const std::atomic<bool>* stop) {
     PGconn* conn = connectionOf(db);
     if (!conn)
         return false;
@@ -106,7 +137,7 @@ bool bindPostgreSqlGrid(const QSqlDatabase& db, GridModel& grid, const QString& 
         throw Error(serverError(conn, nullptr));
     }
     bool started = false;
-    while (PGresult* raw = PQgetResult(conn)) {
+    while (PGresult* raw = nextResult(conn, stop)) {
         Result result(raw, PQclear);
         const ExecStatusType status = PQresultStatus(raw);
         if (status == PGRES_FATAL_ERROR) {

@@ -3,10 +3,11 @@
 #include "db/values.h"
 
 #include <QSqlDatabase>
+#include <atomic>
 
 namespace db {
 
-class GridModel;
+class CellSink;
 
 // The grid's fast path on PostgreSQL: the answer's texts go from libpq into
 // the grid as the server sends them, a row at a time, without a QVariant per
@@ -15,7 +16,9 @@ class GridModel;
 // answer would have a column whose server text differs from what the screens
 // show (dates, booleans, floats, zoned times); the caller binds it the
 // general way then. `sql` is the statement as the screen wrote it.
-bool bindPostgreSqlGrid(const QSqlDatabase& db, GridModel& grid, const QString& sql,
-                        const Params& params);
+// Once `stop` (optional) is set, the statement is cancelled on the server,
+// even before its first row.
+bool bindPostgreSqlGrid(const QSqlDatabase& db, CellSink& grid, const QString& sql,
+                        const Params& params, const std::atomic<bool>* stop = nullptr);
 
 } // namespace db

@@ -81,7 +81,7 @@ public:
             }
         }
     }
-    void copyInto(GridModel& grid) {
+    void copyInto(CellSink& grid) {
         const int columns = sqlite3_column_count(m_st);
         QStringList names;
         for (int c = 0; c < columns; ++c)
@@ -285,6 +285,12 @@ QString missingServer(bool secondary, const QString& configPath) {
              configPath);
 }
 
+// SQLite asks this every few thousand steps of a statement; a non-zero answer
+// interrupts it, so a long sort stops as soon as nobody waits for its answer.
+int stopWhenAsked(void* stop) {
+    return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
 void setUpSqlite(QSqlDatabase& db, const DbSettings& settings, bool secondary) {
     const QString path = secondary ? settings.secondarySqlitePath : settings.sqlitePath;
     if (path.isEmpty())
@@ -355,6 +361,9 @@ void ScreenDb::openOn(bool secondary) {
     }
     if (!db.open())
         throw Error(errorText(db.lastError()));
+    if (sqlite3* handle = m_stop ? sqliteHandle(db) : nullptr)
+        sqlite3_progress_handler(handle, 4096, stopWhenAsked,
+                                 const_cast<std::atomic<bool>*>(m_stop));
     m_rowsChangedSql =
         m_settings.backend == Backend::SqlServer ? rowsChangedSql(dbmsName(db)) : QString();
     m_secondary = secondary;
@@ -485,7 +494,7 @@ RowCursor ScreenDb::query(const QString& sql, const Params& params) {
     return RowCursor(std::move(q));
 }
 
-void ScreenDb::bindGrid(GridModel& grid, const QString& sql, const Params& params) {
+void ScreenDb::bindGrid(CellSink& grid, const QString& sql, const Params& params) {
     if (m_depth == 0)
         throw Error(closedMessage());
     StatementRecorder::instance().record(sql);
@@ -501,7 +510,7 @@ void ScreenDb::bindGrid(GridModel& grid, const QString& sql, const Params& param
     if (m_settings.backend == Backend::PostgreSql) {
         finishLiveCursor();
         passTestHook();
-        if (bindPostgreSqlGrid(connection(m_name), grid, sql, params))
+        if (bindPostgreSqlGrid(connection(m_name), grid, sql, params, m_stop))
             return;
         q = runCounted(sql, params, true);
     } else {

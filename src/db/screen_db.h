@@ -6,12 +6,13 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
 namespace db {
 
-class GridModel;
+class CellSink;
 
 // One screen's database handle: one connection, open only while an action
 // runs. The connection has at most one live result set: starting a statement
@@ -39,8 +40,13 @@ public:
 
     int execute(const QString& sql, const Params& params = {});
     RowCursor query(const QString& sql, const Params& params = {});
-    // Runs the SELECT and copies its whole answer into the grid model.
-    void bindGrid(GridModel& grid, const QString& sql, const Params& params = {});
+    // Runs the SELECT and copies its whole answer into the grid model (or
+    // whatever else takes a grid's cells).
+    void bindGrid(CellSink& grid, const QString& sql, const Params& params = {});
+    // A connection reading on a thread of its own ends early once `stop` is
+    // set: SQLite's statement is interrupted even before its first row. Set
+    // before open().
+    void setStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
 
     // Statements that must not be left half done. begin(true) starts a
     // transaction that will write: SQLite takes its one write lock at once
@@ -80,6 +86,7 @@ private:
     std::weak_ptr<QSqlQuery> m_live;
     std::vector<std::weak_ptr<QSqlQuery>> m_cursors;
     QString m_rowsChangedSql; // empty: the database cannot be asked
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 // The statements keep their quoted texts, where a value's closing quote often

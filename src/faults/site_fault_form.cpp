@@ -41,6 +41,7 @@ SiteFaultForm::SiteFaultForm(core::AppContext& app, QWidget* parent)
     connect(m_ui->Command1, &QPushButton::clicked, this, &SiteFaultForm::openFault);
     connect(m_ui->Command2, &QPushButton::clicked, this, &SiteFaultForm::updateFault);
     connect(m_ui->Command4, &QPushButton::clicked, this, &SiteFaultForm::closeFault);
+    ui::followLoads(m_ui->MSHFlexGrid1, m_ui->Label9, m_app.dialogs);
     load();
 }
 
@@ -79,8 +80,9 @@ void SiteFaultForm::showOpenTickets() {
     showTickets(allOpenTickets, {});
 }
 
+// The grid reads on a connection of its own; the count follows it.
 void SiteFaultForm::showTickets(const QString& sql, const db::Params& params) {
-    m_db.bindGrid(m_ui->MSHFlexGrid1->gridModel(), sql, params);
+    m_ui->MSHFlexGrid1->load(m_db.settings(), sql, params);
 }
 
 void SiteFaultForm::showCount() {

@@ -1,7 +1,12 @@
 #include "ui/query_grid.h"
 
+#include "db/error.h"
+#include "ui/dialogs.h"
+
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <algorithm>
 
 namespace ui {
@@ -21,6 +26,126 @@ QueryGrid::QueryGrid(QWidget* parent)
     // Fitting a column measures rows around the visible ones, up to this many.
     horizontalHeader()->setResizeContentsPrecision(measuredRows);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &QueryGrid::applyWidths);
+    connect(&m_stream, &db::GridStream::columnsRead, this, &QueryGrid::takeColumns);
+    connect(&m_stream, &db::GridStream::rowsRead, this, &QueryGrid::takeRows);
+    connect(&m_stream, &db::GridStream::counted, this, &QueryGrid::takeCount);
+    connect(&m_stream, &db::GridStream::finished, this, [this] { endLoad(); });
+    connect(&m_stream, &db::GridStream::failed, this, [this](const QString& message) {
+        endLoad(message.isEmpty() ? QStringLiteral("The answer could not be read.") : message);
+    });
+}
+
+void QueryGrid::load(const db::DbSettings& settings, const QString& sql,
+                     const db::Params& params, Failure failure) {
+    if (m_loading && m_shown) {
+        // Part of an answer is no answer: it goes before the next one comes.
+        m_model.clear();
+        m_counted = -1;
+        emit countChanged();
+    }
+    m_loading = true;
+    m_failure = failure;
+    m_shown = false;
+    m_countKnown = false;
+    m_countedAhead = -1;
+    m_columns.clear();
+    m_waiting.clear();
+    m_stream.start(settings, sql, params);
+}
+
+int QueryGrid::rowsWithHeader() const {
+    return int(m_counted >= 0 ? m_counted : m_model.rowCount()) + 1;
+}
+
+void QueryGrid::takeColumns(const QStringList& columns) {
+    m_columns = columns;
+    showWhenReady();
+}
+
+void QueryGrid::takeRows(const db::GridRows& rows) {
+    if (!m_shown) {
+        m_waiting.push_back(rows);
+        showWhenReady();
+        return;
+    }
+    append(rows);
+    if (m_counted < 0)
+        emit countChanged();
+}
+
+// A count that comes after the rows have all come has nothing to add.
+void QueryGrid::takeCount(qint64 rows) {
+    if (!m_loading)
+        return;
+    m_countKnown = true;
+    if (m_shown) {
+        m_counted = rows;
+        emit countChanged();
+        return;
+    }
+    m_counted = -1;
+    m_countedAhead = rows;
+    showWhenReady();
+}
+
+// The new answer shows once the count can show with it and there is a row
+// to show (or none to come).
+void QueryGrid::showWhenReady() {
+    if (!m_shown && !m_columns.isEmpty() && m_countKnown &&
+        (!m_waiting.empty() || m_countedAhead == 0))
+        show();
+}
+
+void QueryGrid::show() {
+    m_shown = true;
+    m_model.beginStream(m_columns);
+    m_counted = m_countKnown ? m_countedAhead : -1;
+    for (const db::GridRows& rows : std::exchange(m_waiting, {}))
+        append(rows);
+    applyWidths();
+    emit countChanged();
+}
+
+void QueryGrid::append(const db::GridRows& rows) {
+    try {
+        m_model.appendRows(rows);
+    } catch (const db::Error& e) {
+        m_stream.stop();
+        endLoad(e.message());
+    }
+}
+
+// A failure before any of the new answer came leaves the answer shown as
+// it was; otherwise what was read of the new one stays.
+void QueryGrid::endLoad(const QString& failure) {
+    if (!m_loading)
+        return;
+    if (!m_shown && !m_columns.isEmpty())
+        show();
+    m_loading = false;
+    m_counted = -1;
+    emit countChanged();
+    if (!failure.isEmpty() && m_failure == Failure::Told)
+        emit loadFailed(failure);
+    emit loaded();
+}
+
+void followLoads(QueryGrid* grid, QLabel* caption, Dialogs& dialogs) {
+    QObject::connect(grid, &QueryGrid::countChanged, caption,
+                     [grid, caption] { setRowCountCaption(caption, grid); });
+    QObject::connect(grid, &QueryGrid::loadFailed, caption,
+                     [&dialogs](const QString& message) { dialogs.message(message); });
+}
+
+bool waitForWholeAnswer(QueryGrid* grid) {
+    QPointer<QueryGrid> watched(grid);
+    if (watched && watched->isLoading()) {
+        QEventLoop loop;
+        QObject::connect(grid, &QueryGrid::loaded, &loop, &QEventLoop::quit);
+        QObject::connect(grid, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !watched.isNull();
 }
 
 void QueryGrid::setColumnWidthsTwips(std::initializer_list<int> twips) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/grid_model.h"
+#include "db/grid_stream.h"
 
 #include <QTableView>
 #include <initializer_list>
@@ -8,6 +9,8 @@
 class QLabel;
 
 namespace ui {
+
+class Dialogs;
 
 // The result grid of a screen: a read-only table over a GridModel copy of a
 // query's answer, so the connection closes right after binding. Its header
@@ -20,8 +23,20 @@ public:
     db::GridModel& gridModel() { return m_model; }
     const db::GridModel& gridModel() const { return m_model; }
 
-    // Rows including the header row, as the count caption counts them.
-    int rowsWithHeader() const { return m_model.rowCount() + 1; }
+    // Reads the answer on a connection and thread of its own and shows it
+    // as it comes, the UI live meanwhile. The answer shown stays until the
+    // new one's first rows are read and counted, then gives way to it at
+    // once; an answer still loading gives way at once. A failure is told by
+    // loadFailed(), the rows shown before it staying; a load that goes on
+    // past failures (Failure::Skipped) ends without a word.
+    enum class Failure { Told, Skipped };
+    void load(const db::DbSettings& settings, const QString& sql, const db::Params& params = {},
+              Failure failure = Failure::Told);
+    bool isLoading() const { return m_loading; }
+
+    // Rows including the header row, as the count caption counts them: the
+    // whole answer's, counted before all its rows are in.
+    int rowsWithHeader() const;
     QString cellText(int row, int column) const { return m_model.cell(row, column); }
 
     // Column widths given in twips (1440 to the inch), turned into pixels at
@@ -36,11 +51,46 @@ public:
     // push the other columns out of sight.
     static constexpr int widestColumnTwips = 5760;
 
+signals:
+    // rowsWithHeader() has changed.
+    void countChanged();
+    void loadFailed(const QString& message);
+    // The answer being loaded is whole, or has failed.
+    void loaded();
+
 private:
     void applyWidths();
+    void takeColumns(const QStringList& columns);
+    void takeRows(const db::GridRows& rows);
+    void takeCount(qint64 rows);
+    void showWhenReady();
+    void show();
+    void append(const db::GridRows& rows);
+    void endLoad(const QString& failure = {});
+
     db::GridModel m_model;
     QList<int> m_twips;
+    db::GridStream m_stream;
+    // The answer being loaded, until it is shown.
+    bool m_loading = false;
+    bool m_shown = false;
+    bool m_countKnown = false;
+    Failure m_failure = Failure::Told;
+    QStringList m_columns;
+    std::vector<db::GridRows> m_waiting;
+    qint64 m_countedAhead = -1;
+    // The count of the answer shown while it loads; -1 when unknown.
+    qint64 m_counted = -1;
 };
+
+// A screen's grid that loads: the count caption follows its answer as it
+// comes in, and a failure part way is told as an action's failure is.
+void followLoads(QueryGrid* grid, QLabel* caption, Dialogs& dialogs);
+
+// Runs the event loop until the grid's answer is whole (or has failed), for
+// what must see every row (an export, the clipboard). False when the grid
+// went away meanwhile. The caller holds a WaitingAction on its screen.
+bool waitForWholeAnswer(QueryGrid* grid);
 
 // "OPEN FAULT: «rows»": the grid's rows less the header row.
 void setRowCountCaption(QLabel* label, const QueryGrid* grid);

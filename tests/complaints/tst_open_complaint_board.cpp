@@ -68,6 +68,7 @@ ui::QueryGrid* gridOf(QWidget* form) {
 }
 
 QStringList gridIds(QWidget* form) {
+    support::waitForGrid(form);
     const ui::QueryGrid* grid = gridOf(form);
     QStringList ids;
     for (int row = 0; row < grid->gridModel().rowCount(); ++row)
@@ -76,6 +77,7 @@ QStringList gridIds(QWidget* form) {
 }
 
 QString countOf(QWidget* form) {
+    support::waitForGrid(form);
     return support::textOf(form, QStringLiteral("Label10"));
 }
 
@@ -95,6 +97,8 @@ private slots:
         m_ctx = std::make_unique<support::TestContext>();
         addBoardFixture(m_ctx->db());
         m_form = std::make_unique<complaints::OpenComplaintBoardForm>(m_ctx->app());
+        // The board as the operator finds it: its first answer whole.
+        support::waitForGrid(m_form.get());
     }
     void cleanup() {
         m_form.reset();
@@ -252,6 +256,24 @@ private slots:
         QCOMPARE(rows.size(), 5);
         QVERIFY(rows.first().startsWith(QLatin1String("id\tname\tmobile\tissue date\t")));
         QVERIFY(rows.at(1).startsWith(QLatin1String("3\tSUNITA\t9800000001\t")));
+    }
+
+    // An export asked for while the answer still loads waits for it: the
+    // clipboard (and the workbook made from the same cells) has every row.
+    void anExportWhileLoadingHasEveryRow() {
+        m_ctx->db().exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 40099) "
+            "INSERT INTO complain (id, name, status, pending) SELECT i, 'SUB', 'CLOSED', 1 FROM n"));
+        support::choose(m_form.get(), QStringLiteral("Combo2"), QStringLiteral("CLOSED"));
+        QVERIFY(gridOf(m_form.get())->isLoading());
+        support::click(m_form.get(), QStringLiteral("Command11"));
+        QVERIFY(m_ctx->dialogs().shown().isEmpty());
+        QCOMPARE(m_ctx->programs().started().size(), 1);
+        QFile::remove(m_ctx->programs().started().first().url.toLocalFile());
+        const QStringList rows =
+            QApplication::clipboard()->text().split(QLatin1Char('\r'), Qt::KeepEmptyParts);
+        QCOMPARE(rows.size(), 40000 + 2 + 1);
+        QCOMPARE(countOf(m_form.get()), QStringLiteral("OPEN FAULT: 40002"));
     }
 
     void backOpensAFreshRegisterInsteadOfTheBoard() {

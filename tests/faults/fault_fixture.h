@@ -100,7 +100,9 @@ inline void addDesk(const support::TestDb& db) {
              QStringLiteral("CLOSED"), QStringLiteral(" 5678 ")});
 }
 
+// The screen's grid once its answer is whole.
 inline ui::QueryGrid* gridOf(QWidget* form) {
+    support::waitForGrid(form);
     return support::find<ui::QueryGrid>(form, QStringLiteral("MSHFlexGrid1"));
 }
 
@@ -110,6 +112,12 @@ inline QStringList gridIds(QWidget* form) {
     for (int row = 0; row < grid->gridModel().rowCount(); ++row)
         ids << grid->cellText(row, 0);
     return ids;
+}
+
+// The count caption once the grid's answer is whole.
+inline QString countShown(QWidget* form) {
+    support::waitForGrid(form);
+    return support::textOf(form, QStringLiteral("Label9"));
 }
 
 inline QString historyOf(QWidget* form) {

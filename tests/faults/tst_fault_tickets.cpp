@@ -108,7 +108,7 @@ private slots:
                  QStringLiteral("4-Dec-21 10:0 AM FAULT OPEN BY: ASHA\r\nFAULT: SITE DOWN|"
                                 "4-Dec-21 10:0 AM|4/4/1970|0|OPEN|1234| 17 "));
         QCOMPARE(fixture::gridIds(form()), support::strings({"7", "8", "9", "10"}));
-        QCOMPARE(textOf(form(), QStringLiteral("Label9")), QStringLiteral("OPEN FAULT: 4"));
+        QCOMPARE(fixture::countShown(form()), QStringLiteral("OPEN FAULT: 4"));
 
         m_ctx->clock().advance(59 * 60);
         dialogs().answer(true);
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(fixture::historyOf(form()),
                  QString(history).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         QCOMPARE(fixture::gridIds(form()), support::strings({"7", "8", "9"}));
-        QCOMPARE(textOf(form(), QStringLiteral("Label9")), QStringLiteral("OPEN FAULT: 3"));
+        QCOMPARE(fixture::countShown(form()), QStringLiteral("OPEN FAULT: 3"));
 
         // Opening and each update told people; closing told nobody.
         QCOMPARE(m_services->smtp.mails().size(), 3);
@@ -242,7 +242,7 @@ private slots:
                                          QStringLiteral("VUVA"), ui::Icon::Information, false}}));
         QCOMPARE(m_ctx->db().scalar(QStringLiteral("SELECT COUNT(*) FROM BTS_FAULT")),
                  QStringLiteral("5"));
-        QCOMPARE(textOf(form(), QStringLiteral("Label9")), QStringLiteral("OPEN FAULT: 4"));
+        QCOMPARE(fixture::countShown(form()), QStringLiteral("OPEN FAULT: 4"));
         QCOMPARE(m_services->noticesSent(), 0);
     }
 
@@ -304,7 +304,7 @@ private slots:
                  QStringList{asked ? QStringLiteral("ARE YOU SURE TO CLOSE")
                                    : QStringLiteral("PLEASE ENTER FT NUMBER AND RESOLUTION")});
         QCOMPARE(ticketRow(m_ctx->db(), QStringLiteral("7")), before);
-        QCOMPARE(textOf(form(), QStringLiteral("Label9")), QStringLiteral("OPEN FAULT: 4"));
+        QCOMPARE(fixture::countShown(form()), QStringLiteral("OPEN FAULT: 4"));
     }
 
     // Nothing is asked about a ticket that is not there, and the history box
@@ -404,7 +404,7 @@ private slots:
         if (opening) {
             QCOMPARE(ticketRow(m_ctx->db(), QStringLiteral("10")).section(u'|', 4, 4),
                      QStringLiteral("OPEN"));
-            QCOMPARE(textOf(form(), QStringLiteral("Label9")), QStringLiteral("OPEN FAULT: 4"));
+            QCOMPARE(fixture::countShown(form()), QStringLiteral("OPEN FAULT: 4"));
         } else {
             QVERIFY(ticketRow(m_ctx->db(), QStringLiteral("7"))
                         .contains(QStringLiteral("UPDATE: checking")));
@@ -533,7 +533,7 @@ private slots:
         QCOMPARE(dialogs().shown()[2].title, QStringLiteral("ZEL NOC"));
         // The other channels still went, and the grid still shows the new ticket.
         QCOMPARE(m_services->sms.requests().size(), 5);
-        QCOMPARE(textOf(form(), QStringLiteral("Label9")), QStringLiteral("OPEN FAULT: 4"));
+        QCOMPARE(fixture::countShown(form()), QStringLiteral("OPEN FAULT: 4"));
     }
 
     // The silent server holds the update at the wait limit; the screen stays
@@ -615,7 +615,7 @@ private slots:
                               "NOTICES NOT SENT:\nSMS: Missing setting [services] sms_gateway "
                               "in test.ini\nWHATSAPP: Missing setting [services] message_api "
                               "in test.ini"}));
-        QCOMPARE(textOf(form(), QStringLiteral("Label9")), QStringLiteral("OPEN FAULT: 4"));
+        QCOMPARE(fixture::countShown(form()), QStringLiteral("OPEN FAULT: 4"));
     }
 
     // A gateway that lets the first SMS wait out the limit is not asked for

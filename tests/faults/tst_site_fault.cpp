@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(form()->windowTitle(), QStringLiteral("BTS FAULT"));
         QCOMPARE(fixture::gridIds(form()), support::strings({"7", "8", "9"}));
         QCOMPARE(fixture::gridOf(form())->gridModel().columnCount(), 11);
-        QCOMPARE(textOf(form(), QStringLiteral("Label9")), QStringLiteral("OPEN FAULT: 3"));
+        QCOMPARE(fixture::countShown(form()), QStringLiteral("OPEN FAULT: 3"));
         QCOMPARE(support::sortedEntries(form(), QStringLiteral("Combo1")),
                  support::strings({"GOA", "KERALA", "PUNJAB"}));
         QCOMPARE(entries(form(), QStringLiteral("Combo5")),
@@ -68,14 +68,14 @@ private slots:
         QCOMPARE(entries(form(), QStringLiteral("Combo2")),
                  support::strings({"KOCHI", "TRIVANDRUM"}));
         QCOMPARE(fixture::gridIds(form()), support::strings({"7", "8"}));
-        QCOMPARE(textOf(form(), QStringLiteral("Label9")), QStringLiteral("OPEN FAULT: 2"));
+        QCOMPARE(fixture::countShown(form()), QStringLiteral("OPEN FAULT: 2"));
 
         choose(form(), QStringLiteral("Combo2"), QStringLiteral("KOCHI"));
         // Neither inactive nor twice; a site of another status is listed.
         QCOMPARE(support::sortedEntries(form(), QStringLiteral("Combo3")),
                  support::strings({"EDAPPALLY", "VYTILLA"}));
         QCOMPARE(fixture::gridIds(form()), support::strings({"7"}));
-        QCOMPARE(textOf(form(), QStringLiteral("Label9")), QStringLiteral("OPEN FAULT: 1"));
+        QCOMPARE(fixture::countShown(form()), QStringLiteral("OPEN FAULT: 1"));
 
         choose(form(), QStringLiteral("Combo3"), QStringLiteral("EDAPPALLY"));
         QCOMPARE(entries(form(), QStringLiteral("Combo4")),

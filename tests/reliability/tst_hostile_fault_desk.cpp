@@ -98,6 +98,7 @@ private slots:
         QCOMPARE(
             ctx.db().scalar(QStringLiteral("select STATUS from BTS_FAULT where [fault id]=10")),
             QStringLiteral("OPEN"));
+        support::waitForGrid(&form);
         QCOMPARE(support::textOf(&form, QStringLiteral("Label9")), QStringLiteral("OPEN FAULT: 4"));
         // The healthy channels reached everyone.
         if (hostile != Hostile::Sms)

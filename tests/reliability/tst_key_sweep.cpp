@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <algorithm>
 
 using namespace sweep;
 
@@ -110,10 +111,16 @@ Outcome runWith(const KeySweep& sweep, Typed typed, const QString& hostile = {})
     }
     s.ctx->dialogs().clear();
     sweep.act(s);
-    // What a screen counts on a thread of its own is part of what it shows
-    // once the count is in.
+    // What a screen reads or counts on a thread of its own is part of what
+    // it shows once it is in.
     QTest::qWaitFor(
-        [f] { return !screenTexts(f).join(u'\n').contains(QLatin1String("COUNTING...")); }, 30000);
+        [f] {
+            const auto grids = f->findChildren<ui::QueryGrid*>();
+            return std::none_of(grids.begin(), grids.end(),
+                                [](const ui::QueryGrid* g) { return g->isLoading(); }) &&
+                   !screenTexts(f).join(u'\n').contains(QLatin1String("COUNTING..."));
+        },
+        30000);
     Outcome out{support::snapshot(s.ctx->db()) + support::snapshotSecondary(s.ctx->db()),
                 s.ctx->dialogs().texts(), screenTexts(f)};
     out.rows = support::masked(out.rows, forms);

@@ -1,6 +1,7 @@
 #include "support/widgets.h"
 
 #include "ui/clickable_label.h"
+#include "ui/query_grid.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -128,6 +129,12 @@ QStringList sortedEntries(QWidget* root, const QString& name) {
     QStringList out = entries(root, name);
     out.sort();
     return out;
+}
+
+void waitForGrid(QWidget* root, const QString& name) {
+    auto* grid = find<ui::QueryGrid>(root, name);
+    if (grid && !QTest::qWaitFor([grid] { return !grid->isLoading(); }, 30000))
+        QTest::qFail(qPrintable(name + QStringLiteral(" is still loading")), __FILE__, __LINE__);
 }
 
 } // namespace support

@@ -40,5 +40,8 @@ QString textOf(QWidget* root, const QString& name);
 QStringList entries(QWidget* root, const QString& name);
 // The same, sorted: for lists whose statements leave the order open.
 QStringList sortedEntries(QWidget* root, const QString& name);
+// Waits until the named query grid has its whole answer (a grid that loads
+// reads on a thread of its own); fails the test after half a minute.
+void waitForGrid(QWidget* root, const QString& name = QStringLiteral("MSHFlexGrid1"));
 
 } // namespace support

@@ -1,0 +1,123 @@
+// Chooses a status on the open-complaint board, as an operator does, once
+// the board has opened, and reports what the operator feels of the answer:
+// the milliseconds until its first rows are painted, the longest the UI
+// thread stood still while the rest loaded, the seconds until the whole
+// answer was in, and the process's peak memory. bench/grid_stream.sh
+// compares a large database with a small one and with `sqlite3 -csv`.
+//   grid_stream DATABASE STATUS
+#include "bench_context.h"
+#include "complaints/open_complaint_board_form.h"
+#include "ui/query_grid.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+// Open the list, move to the entry, press Enter: a pick from the list.
+bool choose(QWidget* screen, const char* box, const QString& entry) {
+    auto* combo = screen->findChild<QComboBox*>(QString::fromLatin1(box));
+    const int at = combo ? combo->findText(entry, Qt::MatchExactly) : -1;
+    if (at < 0)
+        return false;
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    list->setCurrentIndex(combo->model()->index(at, combo->modelColumn(), combo->rootModelIndex()));
+    QTest::keyClick(list, Qt::Key_Return);
+    return combo->currentIndex() == at;
+}
+
+bool waitLoaded(const ui::QueryGrid* grid) {
+    return QTest::qWaitFor([grid] { return !grid->isLoading(); }, 600000);
+}
+
+// The first paint of the grid's rows of the chosen status.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(ui::QueryGrid* grid, QString status, const QElapsedTimer& clock)
+        : m_grid(grid)
+        , m_status(std::move(status))
+        , m_clock(clock) {
+        grid->viewport()->installEventFilter(this);
+    }
+    void arm() { m_armed = true; }
+    qint64 nsecs() const { return m_nsecs; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_armed && m_nsecs < 0 && event->type() == QEvent::Paint &&
+            m_grid->gridModel().rowCount() > 0 &&
+            m_grid->gridModel().cell(0, m_grid->gridModel().columnIndex(QLatin1String("status"))) ==
+                m_status)
+            m_nsecs = m_clock.nsecsElapsed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    ui::QueryGrid* m_grid;
+    QString m_status;
+    const QElapsedTimer& m_clock;
+    bool m_armed = false;
+    qint64 m_nsecs = -1;
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: grid_stream DATABASE STATUS\n");
+        return 2;
+    }
+    bench::SqliteContext run(QString::fromLocal8Bit(argv[1]));
+    complaints::OpenComplaintBoardForm screen(run.context);
+    screen.resize(1280, 800);
+    screen.show();
+    auto* grid = screen.findChild<ui::QueryGrid*>(QStringLiteral("MSHFlexGrid1"));
+    if (!waitLoaded(grid))
+        return 1;
+    QCoreApplication::processEvents();
+
+    QElapsedTimer clock;
+    const QString status = QString::fromLocal8Bit(argv[2]);
+    FirstPaint painted(grid, status, clock);
+    // A heartbeat on the UI thread: the longest gap between its turns is
+    // the longest the UI stood still.
+    qint64 lastTurn = 0;
+    qint64 longestStill = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(2);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (painted.nsecs() >= 0)
+            longestStill = std::max(longestStill, now - std::max(lastTurn, painted.nsecs()));
+        lastTurn = now;
+    });
+
+    clock.start();
+    painted.arm();
+    heartbeat.start();
+    if (!choose(&screen, "Combo2", status))
+        return 1;
+    if (!waitLoaded(grid))
+        return 1;
+    const qint64 whole = clock.nsecsElapsed();
+    QTest::qWaitFor([&] { return painted.nsecs() >= 0; }, 5000);
+    heartbeat.stop();
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto* count = screen.findChild<QLabel*>(QStringLiteral("Label10"));
+    std::printf("first_ms %.1f still_ms %.1f whole_s %.3f rows %d peak_mb %.1f count %s\n",
+                painted.nsecs() / 1e6, longestStill / 1e6, whole / 1e9,
+                grid->gridModel().rowCount(), usage.ru_maxrss / 1024.0,
+                qPrintable(count->text().section(QLatin1Char(' '), -1)));
+    return run.dialogs.failed || painted.nsecs() < 0 ? 1 : 0;
+}
