@@ -2,7 +2,6 @@
 
 #include "complaints/complaint_grid.h"
 #include "db/outage_links.h"
-#include "ui/action_policy.h"
 #include "ui/query_grid.h"
 #include "ui/screen_registry.h"
 
@@ -15,7 +14,6 @@ ComplaintsBehindWindow::ComplaintsBehindWindow(core::AppContext& app, QString ou
                                                QWidget* parent)
     : QWidget(parent)
     , m_app(app)
-    , m_db(app.database)
     , m_outage(std::move(outage))
     , m_now(std::move(now))
     , m_count(new QLabel(this))
@@ -30,18 +28,17 @@ ComplaintsBehindWindow::ComplaintsBehindWindow(core::AppContext& app, QString ou
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_count);
     layout->addWidget(m_grid);
+    ui::followLoads(m_grid, m_count, m_app.dialogs, [](int rowsWithHeader) {
+        return QStringLiteral("COMPLAINTS: ") + QString::number(rowsWithHeader - 1);
+    });
     load();
 }
 
+// A long outage has hundreds of thousands of complaints behind it: the
+// first of them show at once, the rest follow with the window live.
 void ComplaintsBehindWindow::load() {
-    ui::stopOnError(m_app.dialogs, &m_db, [this] {
-        m_db.open();
-        m_db.bindGrid(m_grid->gridModel(), db::complaintsBehindSql(),
-                      {db::dateTime(m_now), db::number(m_outage)});
-        m_db.close();
-        m_count->setText(QStringLiteral("COMPLAINTS: ") +
-                         QString::number(m_grid->gridModel().rowCount()));
-    });
+    m_grid->load(m_app.database, db::complaintsBehindSql(),
+                 {db::dateTime(m_now), db::number(m_outage)});
 }
 
 ComplaintsBehindWindow* ComplaintsBehindWindow::open(core::AppContext& app, const QString& outage,

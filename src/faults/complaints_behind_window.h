@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app_context.h"
-#include "db/screen_db.h"
+#include "db/db_settings.h"
 
 #include <QWidget>
 
@@ -31,7 +31,6 @@ private:
     void load();
 
     core::AppContext& m_app;
-    db::ScreenDb m_db;
     QString m_outage;
     QString m_now;
     QLabel* m_count;

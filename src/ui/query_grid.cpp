@@ -130,9 +130,11 @@ void QueryGrid::endLoad(const QString& failure) {
     emit loaded();
 }
 
-void followLoads(QueryGrid* grid, QLabel* caption, Dialogs& dialogs) {
-    QObject::connect(grid, &QueryGrid::countChanged, caption,
-                     [grid, caption] { setRowCountCaption(caption, grid); });
+void followLoads(QueryGrid* grid, QLabel* caption, Dialogs& dialogs,
+                 QString (*captionText)(int rowsWithHeader)) {
+    QObject::connect(grid, &QueryGrid::countChanged, caption, [grid, caption, captionText] {
+        caption->setText(captionText(grid->rowsWithHeader()));
+    });
     QObject::connect(grid, &QueryGrid::loadFailed, caption,
                      [&dialogs](const QString& message) { dialogs.message(message); });
 }

@@ -83,18 +83,20 @@ private:
     qint64 m_counted = -1;
 };
 
+// "OPEN FAULT: «rows»": the grid's rows less the header row.
+void setRowCountCaption(QLabel* label, const QueryGrid* grid);
+QString rowCountCaption(int rowsWithHeader);
+
 // A screen's grid that loads: the count caption follows its answer as it
-// comes in, and a failure part way is told as an action's failure is.
-void followLoads(QueryGrid* grid, QLabel* caption, Dialogs& dialogs);
+// comes in ("OPEN FAULT: «rows»" unless the screen words it otherwise), and
+// a failure part way is told as an action's failure is.
+void followLoads(QueryGrid* grid, QLabel* caption, Dialogs& dialogs,
+                 QString (*captionText)(int rowsWithHeader) = rowCountCaption);
 
 // Runs the event loop until the grid's answer is whole (or has failed), for
 // what must see every row (an export, the clipboard). False when the grid
 // went away meanwhile. The caller holds a WaitingAction on its screen.
 bool waitForWholeAnswer(QueryGrid* grid);
-
-// "OPEN FAULT: «rows»": the grid's rows less the header row.
-void setRowCountCaption(QLabel* label, const QueryGrid* grid);
-QString rowCountCaption(int rowsWithHeader);
 
 // Pixels for a width in twips at the given dots per inch.
 int twipsToPixels(int twips, int dpi);

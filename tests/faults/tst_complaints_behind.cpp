@@ -167,6 +167,7 @@ void TestComplaintsBehind::aDoubleClickListsTheComplaintsCounted() {
         m_ctx->screens().find(QStringLiteral("ComplaintsBehind3")));
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("COMPLAINTS BEHIND OUTAGE 3"));
+    support::waitForGrid(window);
     QStringList ids;
     for (int r = 0; r < window->grid()->gridModel().rowCount(); ++r)
         ids << window->grid()->cellText(r, 0);
