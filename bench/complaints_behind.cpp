@@ -7,6 +7,7 @@
 #include "bench_context.h"
 #include "faults/sla_board_form.h"
 #include "median.h"
+#include "ui/query_grid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,6 +33,7 @@ Opening openBoard(bench::SqliteContext& setup) {
     faults::SlaBoardForm board(setup.context);
     board.show();
     QCoreApplication::processEvents();
+    ui::waitForWholeAnswer(board.findChild<ui::QueryGrid*>(QStringLiteral("MSHFlexGrid1")));
     took.shown = timer.nsecsElapsed() / 1e6;
     auto* caption = board.findChild<QLabel*>(QStringLiteral("LabelBehind"));
     // Looked at every 20 ms from an idle event loop, so the wait takes no

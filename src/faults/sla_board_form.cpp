@@ -46,6 +46,7 @@ SlaBoardForm::SlaBoardForm(core::AppContext& app, QWidget* parent)
     connect(m_ui->Command2, &QPushButton::clicked, this, &SlaBoardForm::showYesterday);
     connect(m_ui->Command3, &QPushButton::clicked, this, &SlaBoardForm::showRepeatedDown);
     connect(m_ui->Command5, &QPushButton::clicked, this, &SlaBoardForm::exportGrid);
+    ui::followLoads(m_ui->MSHFlexGrid1, m_ui->Label1, m_app.dialogs);
     buildSidePanel();
     load();
 }
@@ -109,8 +110,9 @@ void SlaBoardForm::showNotClosed() {
                {db::text(closed)});
 }
 
+// The grid reads on a connection of its own; the count follows it.
 void SlaBoardForm::showInGrid(const QString& sql, const db::Params& params) {
-    m_db.bindGrid(m_ui->MSHFlexGrid1->gridModel(), sql, params);
+    m_ui->MSHFlexGrid1->load(m_db.settings(), sql, params);
     showCount();
 }
 
@@ -225,7 +227,8 @@ void SlaBoardForm::showYesterday() {
     ui::ContinueOnError steps(&m_db);
     steps.step([&] { m_db.open(); });
     steps.step([&] {
-        m_db.bindGrid(m_ui->MSHFlexGrid1->gridModel(), db::yesterdaysOutagesSql(m_db.backend()));
+        m_ui->MSHFlexGrid1->load(m_db.settings(), db::yesterdaysOutagesSql(m_db.backend()), {},
+                                 ui::QueryGrid::Failure::Skipped);
     });
     steps.step([&] { showCount(); });
     steps.step([&] { m_db.close(); });
@@ -262,13 +265,16 @@ void SlaBoardForm::showRepeatedDown() {
 
 void SlaBoardForm::exportGrid() {
     const ui::WaitingAction wait(this);
+    if (!ui::waitForWholeAnswer(m_ui->MSHFlexGrid1) || wait.screenGone())
+        return;
     ui::stopOnError(m_app.dialogs, nullptr,
                     [grid = &m_ui->MSHFlexGrid1->gridModel(), &app = m_app, screen = this] {
                         integrations::exportGrid(*grid, app.config, *app.programs, screen);
                     });
 }
 
-// Every list the grid is given, whatever filled it, is counted afresh. An
+// Every list the grid is given, whatever filled it, is counted afresh once
+// it is whole. An
 // outage's complaints open as the desktop opens an item: a double click, or
 // Enter on the chosen row.
 void SlaBoardForm::buildSidePanel() {
@@ -285,13 +291,12 @@ void SlaBoardForm::buildSidePanel() {
         if (!m_ui->LabelBehind->text().startsWith(QLatin1String("THE COUNTS")))
             m_ui->LabelBehind->setText(behindCaption(m_countedAt));
     });
-    connect(&m_ui->MSHFlexGrid1->gridModel(), &QAbstractItemModel::modelReset, this,
+    connect(m_ui->MSHFlexGrid1, &ui::QueryGrid::loaded, this,
             &SlaBoardForm::countComplaintsBehind);
     connect(m_ui->GridBehind, &QTableView::activated, this, &SlaBoardForm::listComplaintsBehind);
     connect(m_ui->CommandSide, &QPushButton::toggled, m_ui->TabSide, &QWidget::setVisible);
     m_charts = addSlaCharts(m_ui->TabSide, m_app);
-    connect(&m_ui->MSHFlexGrid1->gridModel(), &QAbstractItemModel::modelReset, this,
-            &SlaBoardForm::drawCharts);
+    connect(m_ui->MSHFlexGrid1, &ui::QueryGrid::loaded, this, &SlaBoardForm::drawCharts);
     for (QLineEdit* bound : {m_ui->Text2, m_ui->Text3})
         connect(bound, &QLineEdit::textChanged, this, &SlaBoardForm::drawCharts);
     m_ui->SplitterSide->setStretchFactor(0, 3);

@@ -259,6 +259,7 @@ private slots:
         settle();
         faults = listFaults(sla);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        support::waitForGrid(sla);
         auto* grid = support::find<ui::QueryGrid>(sla, QStringLiteral("MSHFlexGrid1"));
         QCOMPARE(grid->cellText(0, 1), QStringLiteral("MAHARASHTRA"));
         faults = columnFaults(grid);

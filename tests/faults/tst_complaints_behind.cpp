@@ -121,6 +121,7 @@ QWidget* TestComplaintsBehind::openBoard() {
     addNetwork(m_ctx->db());
     m_board = std::make_unique<faults::SlaBoardForm>(m_ctx->app());
     m_board->show();
+    support::waitForGrid(m_board.get());
     return m_board.get();
 }
 
@@ -188,6 +189,7 @@ void TestComplaintsBehind::aDoubleClickListsTheComplaintsCounted() {
 void TestComplaintsBehind::aNewListReplacesTheCountsOfTheOld() {
     QWidget* board = openBoard();
     support::choose(board, QStringLiteral("Combo3"), QStringLiteral("RESOLVED"));
+    support::waitForGrid(board);
     auto* table = support::find<QTableView>(board, QStringLiteral("GridBehind"));
     QTRY_VERIFY(!cell(table->model(), 0, 4).isEmpty());
     QTRY_VERIFY(support::textOf(board, QStringLiteral("LabelBehind"))
@@ -217,6 +219,7 @@ void TestComplaintsBehind::theChartsFollowTheGrid() {
     auto* minutes = support::find<ui::ChartPanel>(board, QStringLiteral("outageMinutesChart"));
     QCOMPARE(support::barCategories(minutes).size(), 4); // OLT-A as named twice, AP-9, OLT-Z
     support::choose(board, QStringLiteral("Combo3"), QStringLiteral("RESOLVED"));
+    support::waitForGrid(board);
     QCOMPARE(support::barCategories(minutes), QStringList{QStringLiteral("OLT-A")});
     QCOMPARE(support::barValues(minutes).value(QStringLiteral("MINUTES")), QList<double>{60});
     QVERIFY(support::find<ui::ChartPanel>(board, QStringLiteral("availabilityChart")));

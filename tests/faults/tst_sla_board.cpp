@@ -618,13 +618,17 @@ private slots:
     }
 
 private:
+    // The board as the operator finds it: its first list whole.
     QWidget* open() {
         m_form = std::make_unique<faults::SlaBoardForm>(m_ctx->app());
         m_form->show();
         QApplication::setActiveWindow(m_form.get());
+        support::waitForGrid(m_form.get());
         return m_form.get();
     }
+    // The grid once its answer is whole.
     ui::QueryGrid* grid() {
+        support::waitForGrid(m_form.get());
         return support::find<ui::QueryGrid>(m_form.get(), QStringLiteral("MSHFlexGrid1"));
     }
 
