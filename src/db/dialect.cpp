@@ -147,7 +147,53 @@ std::optional<QString> sqlServerKeyedInsert(const QString& sql) {
     return insertReturningKey(Backend::SqlServer, match.captured(1), match.captured(2));
 }
 
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Where the ORDER BY that ends the statement begins (outside quotes, names
+// and parentheses), or -1.
+qsizetype trailingOrderBy(const QString& sql) {
+    static const QRegularExpression orderBy(QStringLiteral("order\\s+by\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    qsizetype found = -1;
+    QChar closing;
+    int depth = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!closing.isNull()) {
+            if (c == closing)
+                closing = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            closing = c;
+        else if (c == QLatin1Char('['))
+            closing = QLatin1Char(']');
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && (c == QLatin1Char('o') || c == QLatin1Char('O')) &&
+                 (i == 0 || !isWordChar(sql.at(i - 1))) &&
+                 orderBy.match(sql, i, QRegularExpression::NormalMatch,
+                               QRegularExpression::AnchorAtOffsetMatchOption)
+                     .hasMatch())
+            found = i;
+    }
+    return found;
+}
+
+const QString countHead = QStringLiteral("SELECT COUNT(*) FROM (");
+const QString countTail = QStringLiteral(") t");
+
 } // namespace
+
+QString countSql(const QString& sql) {
+    const qsizetype orderBy = trailingOrderBy(sql);
+    const QString answer = (orderBy < 0 ? sql : sql.left(orderBy)).trimmed();
+    return countHead + answer + countTail;
+}
 
 QString rowsChangedSql(const QString& dbmsName) {
     if (dbmsName.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive))
@@ -160,6 +206,10 @@ QString rowsChangedSql(const QString& dbmsName) {
 bool isOtherDialectText(const QString& sql) {
     if (sqlServerKeyedInsert(sql))
         return true;
+    // A grid's count holds the statement it counts.
+    if (sql.startsWith(countHead) && sql.endsWith(countTail))
+        return isOtherDialectText(sql.sliced(countHead.size(),
+                                             sql.size() - countHead.size() - countTail.size()));
     // A caller may add clauses (an order) after a dialect text.
     for (const Backend backend : {Backend::Sqlite, Backend::PostgreSql})
         if (sql.startsWith(yesterdaysOutagesSql(backend)) || sql == openComplaintsSql(backend) ||
@@ -173,6 +223,7 @@ bool isOtherDialectText(const QString& sql) {
 
 QStringList serverOnlyTexts() {
     return {yesterdaysOutagesSql(Backend::SqlServer),
+            countSql(yesterdaysOutagesSql(Backend::SqlServer)),
             duplicateCandidatesSql(Backend::SqlServer),
             openComplaintsSql(Backend::SqlServer),
             claimSql(Backend::SqlServer),

@@ -76,6 +76,11 @@ QString insertReturningKey(Backend backend, const QString& insert, const QString
 // database is not one we know how to ask.
 QString rowsChangedSql(const QString& dbmsName);
 
+// The statement that counts a SELECT's answer: the SELECT as a derived
+// table, without the ORDER BY that ends it (no server needs the order to
+// count, and SQL Server refuses one there).
+QString countSql(const QString& sql);
+
 // The statement texts only SQLite or PostgreSQL runs, and their SQL Server
 // counterparts: the statement recorder leaves the former out and adds the
 // latter, so the grammar check sees every text SQL Server would get.

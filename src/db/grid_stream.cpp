@@ -1,53 +1,16 @@
 #include "db/grid_stream.h"
 
+#include "db/dialect.h"
 #include "db/error.h"
 #include "db/screen_db.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QThread>
 #include <atomic>
 
 namespace db {
 
 namespace {
-
-bool isWordChar(QChar c) {
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
-// Where the ORDER BY that ends the statement begins (outside quotes, names
-// and parentheses), or -1.
-qsizetype trailingOrderBy(const QString& sql) {
-    static const QRegularExpression orderBy(QStringLiteral("order\\s+by\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    qsizetype found = -1;
-    QChar closing;
-    int depth = 0;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (!closing.isNull()) {
-            if (c == closing)
-                closing = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
-            closing = c;
-        else if (c == QLatin1Char('['))
-            closing = QLatin1Char(']');
-        else if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')'))
-            --depth;
-        else if (depth == 0 && (c == QLatin1Char('o') || c == QLatin1Char('O')) &&
-                 (i == 0 || !isWordChar(sql.at(i - 1))) &&
-                 orderBy.match(sql, i, QRegularExpression::NormalMatch,
-                               QRegularExpression::AnchorAtOffsetMatchOption)
-                     .hasMatch())
-            found = i;
-    }
-    return found;
-}
 
 struct Stopped {};
 
@@ -133,12 +96,6 @@ private:
 };
 
 } // namespace
-
-QString countSql(const QString& sql) {
-    const qsizetype orderBy = trailingOrderBy(sql);
-    const QString answer = (orderBy < 0 ? sql : sql.left(orderBy)).trimmed();
-    return QStringLiteral("SELECT COUNT(*) FROM (") + answer + QStringLiteral(") t");
-}
 
 struct GridStream::Read {
     DbSettings settings;

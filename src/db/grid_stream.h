@@ -15,11 +15,6 @@ class QThread;
 
 namespace db {
 
-// The statement that counts a SELECT's answer: the SELECT as a derived
-// table, without the ORDER BY that ends it (no server needs the order to
-// count, and SQL Server refuses one there).
-QString countSql(const QString& sql);
-
 // Reads a query's answer for a grid on a thread and connection of its own, so
 // the screen stays live and shows the first rows while the rest is read. The
 // answer is counted at the same time on one more connection. A new start()

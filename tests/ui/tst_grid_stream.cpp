@@ -1,4 +1,4 @@
-#include "db/grid_stream.h"
+#include "db/dialect.h"
 #include "support/test_db.h"
 #include "ui/query_grid.h"
 
