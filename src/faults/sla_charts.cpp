@@ -36,7 +36,32 @@ qint64 secondsAt(const QDate& day) {
     return day.startOfDay(Qt::UTC).toSecsSinceEpoch();
 }
 
+// "yyyy-MM-dd hh:mm:ss", as a date-time column reads back, straight onto the
+// zoneless clock; nothing for any other text.
+std::optional<QDateTime> readColumnTime(QStringView s) {
+    if (s.size() != 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' ||
+        s[16] != u':')
+        return std::nullopt;
+    int parts[6];
+    const int at[6] = {0, 5, 8, 11, 14, 17};
+    for (int i = 0; i < 6; ++i) {
+        bool ok = false;
+        parts[i] = s.mid(at[i], i == 0 ? 4 : 2).toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    const QDate day(parts[0], parts[1], parts[2]);
+    const QTime time(parts[3], parts[4], parts[5]);
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(day, time, Qt::UTC);
+}
+
+// A grid's times are mostly column texts, read without asking the system's
+// zone rules for each; any other date text is read as the server reads it.
 std::optional<QDateTime> readTime(const QString& text) {
+    if (const auto column = readColumnTime(QStringView(text).trimmed()))
+        return column;
     const auto t = core::formats::parseDateTime(text);
     if (!t)
         return std::nullopt;
