@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <exception>
 
 namespace db {
 
@@ -185,11 +186,12 @@ void GridStream::readRows(const std::shared_ptr<Read>& read, int generation) {
             emit finished(rows);
         });
     } catch (const Stopped&) {
-    } catch (const Error& e) {
+    } catch (const std::exception& e) {
+        // Nothing may escape the thread; what went wrong is the grid's to tell.
         if (read->stop)
             return;
         sink.flush();
-        deliver(generation, [this, message = e.message()] {
+        deliver(generation, [this, message = QString::fromStdString(e.what())] {
             m_running = false;
             emit failed(message);
         });
@@ -209,7 +211,7 @@ void GridStream::countRows(const std::shared_ptr<Read>& read, int generation) {
         rows = count.text().toLongLong(&ok);
         if (!ok)
             rows = -1;
-    } catch (const Error&) {
+    } catch (const std::exception&) {
         // The rows' own read reports what is wrong; the count follows them.
     }
     if (!read->stop)

@@ -101,17 +101,21 @@ void QueryGrid::show() {
     m_model.beginStream(m_columns);
     m_counted = m_countKnown ? m_countedAhead : -1;
     for (const db::GridRows& rows : std::exchange(m_waiting, {}))
-        append(rows);
+        if (!append(rows))
+            break;
     applyWidths();
     emit countChanged();
 }
 
-void QueryGrid::append(const db::GridRows& rows) {
+// Rows the grid cannot take end the load as a failure would.
+bool QueryGrid::append(const db::GridRows& rows) {
     try {
         m_model.appendRows(rows);
+        return true;
     } catch (const db::Error& e) {
         m_stream.stop();
         endLoad(e.message());
+        return false;
     }
 }
 

@@ -65,7 +65,7 @@ private:
     void takeCount(qint64 rows);
     void showWhenReady();
     void show();
-    void append(const db::GridRows& rows);
+    bool append(const db::GridRows& rows);
     void endLoad(const QString& failure = {});
 
     db::GridModel m_model;
