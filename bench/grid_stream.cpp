@@ -6,12 +6,11 @@
 // compares a large database with a small one and with `sqlite3 -csv`.
 //   grid_stream DATABASE STATUS
 #include "bench_context.h"
+#include "list_pick.h"
 #include "complaints/open_complaint_board_form.h"
 #include "ui/query_grid.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
@@ -20,19 +19,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-// Open the list, move to the entry, press Enter: a pick from the list.
-bool choose(QWidget* screen, const char* box, const QString& entry) {
-    auto* combo = screen->findChild<QComboBox*>(QString::fromLatin1(box));
-    const int at = combo ? combo->findText(entry, Qt::MatchExactly) : -1;
-    if (at < 0)
-        return false;
-    combo->showPopup();
-    QAbstractItemView* list = combo->view();
-    list->setCurrentIndex(combo->model()->index(at, combo->modelColumn(), combo->rootModelIndex()));
-    QTest::keyClick(list, Qt::Key_Return);
-    return combo->currentIndex() == at;
-}
 
 bool waitLoaded(const ui::QueryGrid* grid) {
     return QTest::qWaitFor([grid] { return !grid->isLoading(); }, 600000);
@@ -104,12 +90,12 @@ int main(int argc, char* argv[]) {
     clock.start();
     painted.arm();
     heartbeat.start();
-    if (!choose(&screen, "Combo2", status))
+    if (!bench::choose(&screen, "Combo2", status))
         return 1;
     if (!waitLoaded(grid))
         return 1;
     const qint64 whole = clock.nsecsElapsed();
-    QTest::qWaitFor([&] { return painted.nsecs() >= 0; }, 5000);
+    (void)QTest::qWaitFor([&] { return painted.nsecs() >= 0; }, 5000);
     heartbeat.stop();
 
     rusage usage{};

@@ -4,32 +4,14 @@
 // bench/user_ap_status.sh compares it with the sqlite3 shell running the
 // same status query.
 #include "bench_context.h"
+#include "list_pick.h"
 #include "masterdata/user_ap_status_form.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <cstdio>
-
-namespace {
-
-// Open the list, move to the entry, press Enter: a pick from the list.
-bool choose(QWidget* screen, const char* box, const QString& entry) {
-    auto* combo = screen->findChild<QComboBox*>(QString::fromLatin1(box));
-    const int at = combo ? combo->findText(entry, Qt::MatchExactly) : -1;
-    if (at < 0)
-        return false;
-    combo->showPopup();
-    QAbstractItemView* list = combo->view();
-    list->setCurrentIndex(combo->model()->index(at, combo->modelColumn(), combo->rootModelIndex()));
-    QTest::keyClick(list, Qt::Key_Return);
-    return combo->currentIndex() == at;
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -43,12 +25,12 @@ int main(int argc, char* argv[]) {
     masterdata::UserApStatusForm screen(context);
     screen.show();
     QCoreApplication::processEvents();
-    if (!choose(&screen, "Combo3", QString::fromLocal8Bit(argv[3])))
+    if (!bench::choose(&screen, "Combo3", QString::fromLocal8Bit(argv[3])))
         return 1;
 
     QElapsedTimer timer;
     timer.start();
-    if (!choose(&screen, "Combo1", QString::fromLocal8Bit(argv[2])))
+    if (!bench::choose(&screen, "Combo1", QString::fromLocal8Bit(argv[2])))
         return 1;
     const double seconds = timer.nsecsElapsed() / 1e9;
 

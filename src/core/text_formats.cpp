@@ -92,13 +92,15 @@ std::optional<QTime> parseTime(const QString& text) {
     return t;
 }
 
+// Read onto a clock without zones: asking the system's zone rules is left to
+// the callers that want local time.
 std::optional<QDateTime> combine(int year, int month, int day, const QString& timeText) {
     if (!QDate::isValid(year, month, day))
         return std::nullopt;
     const std::optional<QTime> t = parseTime(timeText.trimmed());
     if (!t)
         return std::nullopt;
-    return QDateTime(QDate(year, month, day), *t);
+    return QDateTime(QDate(year, month, day), *t, Qt::UTC);
 }
 
 // "yyyy-mm-dd[ time]" and "yyyy-mm-ddThh:mm:ss[.fff]"
@@ -215,13 +217,20 @@ QString isoDateTime(const QDateTime& t) {
            twoDigits(c.minute()) + QLatin1Char(':') + twoDigits(c.second());
 }
 
-std::optional<QDateTime> parseDateTime(const QString& text) {
+std::optional<QDateTime> parseZonelessDateTime(const QString& text) {
     const QString s = text.trimmed();
     for (auto parse : {parseIso, parseNumeric, parseDayMonthName, parseMonthNameFirst}) {
         if (std::optional<QDateTime> t = parse(s))
             return t;
     }
     return std::nullopt;
+}
+
+std::optional<QDateTime> parseDateTime(const QString& text) {
+    const std::optional<QDateTime> t = parseZonelessDateTime(text);
+    if (!t)
+        return std::nullopt;
+    return QDateTime(t->date(), t->time());
 }
 
 qint64 hourBoundaries(const QDateTime& start, const QDateTime& end) {

@@ -31,6 +31,9 @@ QString isoDateTime(const QDateTime& t);
 // below 50 are 20yy, the rest 19yy. Leading and trailing blanks are ignored.
 // Returns nothing for any other text.
 std::optional<QDateTime> parseDateTime(const QString& text);
+// The same on a clock without zones (Qt::UTC), where no day is longer than
+// another; it never asks the system's zone rules, so reading many is cheap.
+std::optional<QDateTime> parseZonelessDateTime(const QString& text);
 
 // Whole-hour boundaries crossed from start to end: 10:59 to 11:01 is 1,
 // 10:01 to 10:59 is 0, negative when start lies after end.

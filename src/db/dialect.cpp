@@ -147,10 +147,6 @@ std::optional<QString> sqlServerKeyedInsert(const QString& sql) {
     return insertReturningKey(Backend::SqlServer, match.captured(1), match.captured(2));
 }
 
-bool isWordChar(QChar c) {
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
 // Where the ORDER BY that ends the statement begins (outside quotes, names
 // and parentheses), or -1.
 qsizetype trailingOrderBy(const QString& sql) {
@@ -188,6 +184,10 @@ const QString countHead = QStringLiteral("SELECT COUNT(*) FROM (");
 const QString countTail = QStringLiteral(") t");
 
 } // namespace
+
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
 
 QString countSql(const QString& sql) {
     const qsizetype orderBy = trailingOrderBy(sql);

@@ -76,6 +76,9 @@ QString insertReturningKey(Backend backend, const QString& insert, const QString
 // database is not one we know how to ask.
 QString rowsChangedSql(const QString& dbmsName);
 
+// A letter, digit or underscore: a character of a name or a keyword.
+bool isWordChar(QChar c);
+
 // The statement that counts a SELECT's answer: the SELECT as a derived
 // table, without the ORDER BY that ends it (no server needs the order to
 // count, and SQL Server refuses one there).

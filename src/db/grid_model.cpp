@@ -7,14 +7,6 @@
 
 namespace db {
 
-namespace {
-
-QString tooLarge() {
-    return QStringLiteral("The answer is too large to show in a grid.");
-}
-
-} // namespace
-
 void CellSink::appendCell(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     appendCell(utf8.constData(), utf8.size());
@@ -62,7 +54,7 @@ void GridModel::appendCell(const char* utf8, qsizetype size) {
     m_fill.text.append(utf8, size);
     if (quint64(m_fill.text.size()) > std::numeric_limits<quint32>::max()) {
         clear();
-        throw Error(tooLarge());
+        throw Error(QStringLiteral("The answer is too large to show in a grid."));
     }
     m_fill.ends.append(quint32(m_fill.text.size()));
 }
@@ -88,8 +80,6 @@ void GridModel::appendRows(GridRows rows) {
         return;
     if (rows.ends.size() != qsizetype(rows.rows) * m_cells.m_columns.size())
         throw Error(QStringLiteral("The rows read do not fit the grid's columns."));
-    if (quint64(rows.text.size()) > std::numeric_limits<quint32>::max())
-        throw Error(tooLarge());
     beginInsertRows({}, m_cells.m_rows, m_cells.m_rows + rows.rows - 1);
     m_cells.add(std::move(rows));
     endInsertRows();

@@ -121,7 +121,6 @@ void GridStream::stop() {
     if (m_read)
         m_read->stop = true;
     m_read.reset();
-    m_running = false;
 }
 
 void GridStream::start(const DbSettings& settings, const QString& sql, const Params& params) {
@@ -132,7 +131,6 @@ void GridStream::start(const DbSettings& settings, const QString& sql, const Par
     read->sql = sql;
     read->params = params;
     m_read = read;
-    m_running = true;
     const int generation = m_generation;
     launch([this, read, generation] { countRows(read, generation); });
     launch([this, read, generation] { readRows(read, generation); });
@@ -181,20 +179,15 @@ void GridStream::readRows(const std::shared_ptr<Read>& read, int generation) {
         db.open();
         db.bindGrid(sink, read->sql, read->params);
         db.close();
-        deliver(generation, [this, rows = sink.sent()] {
-            m_running = false;
-            emit finished(rows);
-        });
+        deliver(generation, [this, rows = sink.sent()] { emit finished(rows); });
     } catch (const Stopped&) {
     } catch (const std::exception& e) {
         // Nothing may escape the thread; what went wrong is the grid's to tell.
         if (read->stop)
             return;
         sink.flush();
-        deliver(generation, [this, message = QString::fromStdString(e.what())] {
-            m_running = false;
-            emit failed(message);
-        });
+        deliver(generation,
+                [this, message = QString::fromStdString(e.what())] { emit failed(message); });
     }
 }
 

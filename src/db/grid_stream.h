@@ -29,7 +29,6 @@ public:
 
     void start(const DbSettings& settings, const QString& sql, const Params& params);
     void stop();
-    bool isRunning() const { return m_running; }
 
     // Rows sent in a block: the first block as soon as a screenful is read,
     // then whatever was read in this many milliseconds.
@@ -56,7 +55,6 @@ private:
     std::shared_ptr<Read> m_read;
     std::vector<QThread*> m_threads;
     int m_generation = 0;
-    bool m_running = false;
 };
 
 } // namespace db

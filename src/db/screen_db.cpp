@@ -192,10 +192,6 @@ void passTestHook() {
         throw Error(QStringLiteral("Statement %1 failed (test hook)").arg(n));
 }
 
-bool isWordChar(QChar c) {
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
 } // namespace
 
 namespace testing {

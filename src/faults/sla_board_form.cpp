@@ -274,9 +274,8 @@ void SlaBoardForm::exportGrid() {
 }
 
 // Every list the grid is given, whatever filled it, is counted afresh once
-// it is whole. An
-// outage's complaints open as the desktop opens an item: a double click, or
-// Enter on the chosen row.
+// it is whole. An outage's complaints open as the desktop opens an item: a
+// double click, or Enter on the chosen row.
 void SlaBoardForm::buildSidePanel() {
     m_behind = new QStandardItemModel(this);
     m_behind->setSortRole(Qt::UserRole);

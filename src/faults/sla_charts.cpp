@@ -36,38 +36,6 @@ qint64 secondsAt(const QDate& day) {
     return day.startOfDay(Qt::UTC).toSecsSinceEpoch();
 }
 
-// "yyyy-MM-dd hh:mm:ss", as a date-time column reads back, straight onto the
-// zoneless clock; nothing for any other text.
-std::optional<QDateTime> readColumnTime(QStringView s) {
-    if (s.size() != 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' ||
-        s[16] != u':')
-        return std::nullopt;
-    int parts[6];
-    const int at[6] = {0, 5, 8, 11, 14, 17};
-    for (int i = 0; i < 6; ++i) {
-        bool ok = false;
-        parts[i] = s.mid(at[i], i == 0 ? 4 : 2).toInt(&ok);
-        if (!ok)
-            return std::nullopt;
-    }
-    const QDate day(parts[0], parts[1], parts[2]);
-    const QTime time(parts[3], parts[4], parts[5]);
-    if (!day.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(day, time, Qt::UTC);
-}
-
-// A grid's times are mostly column texts, read without asking the system's
-// zone rules for each; any other date text is read as the server reads it.
-std::optional<QDateTime> readTime(const QString& text) {
-    if (const auto column = readColumnTime(QStringView(text).trimmed()))
-        return column;
-    const auto t = core::formats::parseDateTime(text);
-    if (!t)
-        return std::nullopt;
-    return zoneless(*t);
-}
-
 QString equipmentOf(const db::GridModel& grid, int row) {
     return grid.cell(row, grid.columnIndex(QLatin1String("equipment"))).trimmed();
 }
@@ -83,11 +51,11 @@ QMap<QString, QList<Span>> downSpans(const db::GridModel& grid, const QDateTime&
         return spans;
     const qint64 until = zoneless(now).toSecsSinceEpoch();
     for (int row = 0; row < grid.rowCount(); ++row) {
-        const auto wentDown = readTime(grid.cell(row, down));
+        const auto wentDown = core::formats::parseZonelessDateTime(grid.cell(row, down));
         if (!wentDown)
             continue;
         const qint64 from = wentDown->toSecsSinceEpoch();
-        const auto cameUp = up < 0 ? std::nullopt : readTime(grid.cell(row, up));
+        const auto cameUp = up < 0 ? std::nullopt : core::formats::parseZonelessDateTime(grid.cell(row, up));
         const qint64 to =
             cameUp && cameUp->toSecsSinceEpoch() >= from ? cameUp->toSecsSinceEpoch() : until;
         if (to > from)
@@ -138,8 +106,8 @@ QList<QDate> ChartPeriod::days() const {
 
 ChartPeriod slaChartPeriod(const db::GridModel& grid, const QString& start, const QString& end,
                            const QDateTime& now) {
-    const auto from = readTime(start);
-    const auto to = readTime(end);
+    const auto from = core::formats::parseZonelessDateTime(start);
+    const auto to = core::formats::parseZonelessDateTime(end);
     ChartPeriod period;
     if (from && to) {
         period = {*from, *to};

@@ -46,8 +46,7 @@ void QueryGrid::load(const db::DbSettings& settings, const QString& sql,
     m_loading = true;
     m_failure = failure;
     m_shown = false;
-    m_countKnown = false;
-    m_countedAhead = -1;
+    m_countAhead.reset();
     m_columns.clear();
     m_waiting.clear();
     m_stream.start(settings, sql, params);
@@ -77,29 +76,27 @@ void QueryGrid::takeRows(const db::GridRows& rows) {
 void QueryGrid::takeCount(qint64 rows) {
     if (!m_loading)
         return;
-    m_countKnown = true;
     if (m_shown) {
         m_counted = rows;
         emit countChanged();
         return;
     }
-    m_counted = -1;
-    m_countedAhead = rows;
+    m_countAhead = rows;
     showWhenReady();
 }
 
 // The new answer shows once the count can show with it and there is a row
 // to show (or none to come).
 void QueryGrid::showWhenReady() {
-    if (!m_shown && !m_columns.isEmpty() && m_countKnown &&
-        (!m_waiting.empty() || m_countedAhead == 0))
+    if (!m_shown && !m_columns.isEmpty() && m_countAhead &&
+        (!m_waiting.empty() || *m_countAhead == 0))
         show();
 }
 
 void QueryGrid::show() {
     m_shown = true;
     m_model.beginStream(m_columns);
-    m_counted = m_countKnown ? m_countedAhead : -1;
+    m_counted = m_countAhead.value_or(-1);
     for (const db::GridRows& rows : std::exchange(m_waiting, {}))
         if (!append(rows))
             break;

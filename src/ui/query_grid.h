@@ -5,6 +5,7 @@
 
 #include <QTableView>
 #include <initializer_list>
+#include <optional>
 
 class QLabel;
 
@@ -74,11 +75,11 @@ private:
     // The answer being loaded, until it is shown.
     bool m_loading = false;
     bool m_shown = false;
-    bool m_countKnown = false;
     Failure m_failure = Failure::Told;
     QStringList m_columns;
     std::vector<db::GridRows> m_waiting;
-    qint64 m_countedAhead = -1;
+    // Its count once read (-1: it could not be counted).
+    std::optional<qint64> m_countAhead;
     // The count of the answer shown while it loads; -1 when unknown.
     qint64 m_counted = -1;
 };

@@ -113,7 +113,7 @@ Outcome runWith(const KeySweep& sweep, Typed typed, const QString& hostile = {})
     sweep.act(s);
     // What a screen reads or counts on a thread of its own is part of what
     // it shows once it is in.
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [f] {
             const auto grids = f->findChildren<ui::QueryGrid*>();
             return std::none_of(grids.begin(), grids.end(),
