@@ -1,8 +1,9 @@
 // Chooses a status on the open-complaint board, as an operator does, once
 // the board has opened, and reports what the operator feels of the answer:
-// the milliseconds until its first rows are painted, the longest the UI
-// thread stood still while the rest loaded, the seconds until the whole
-// answer was in, and the process's peak memory. bench/grid_stream.sh
+// the milliseconds until its first rows are painted and until the caption
+// gives their count, the longest the UI thread stood still while the rest
+// loaded, the seconds until the whole answer was in, and the process's
+// peak memory. bench/grid_stream.sh
 // compares a large database with a small one and with `sqlite3 -csv`.
 //   grid_stream DATABASE STATUS
 #include "bench_context.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -20,8 +22,10 @@
 
 namespace {
 
-bool waitLoaded(const ui::QueryGrid* grid) {
-    return QTest::qWaitFor([grid] { return !grid->isLoading(); }, 600000);
+// Waits in a running event loop, as the client does: a test's wait loop
+// sleeps between its rounds and would add its naps to what is measured.
+bool waitLoaded(ui::QueryGrid* grid) {
+    return ui::waitForWholeAnswer(grid);
 }
 
 // The first paint of the grid's rows of the chosen status.
@@ -34,6 +38,13 @@ public:
         grid->viewport()->installEventFilter(this);
     }
     void arm() { m_armed = true; }
+    // Runs the event loop until the first paint, or for at most the limit.
+    void wait(int milliseconds) {
+        if (m_nsecs >= 0)
+            return;
+        QTimer::singleShot(milliseconds, &m_loop, &QEventLoop::quit);
+        m_loop.exec();
+    }
     qint64 nsecs() const { return m_nsecs; }
 
 protected:
@@ -42,7 +53,10 @@ protected:
             m_grid->gridModel().rowCount() > 0 &&
             m_grid->gridModel().cell(0, m_grid->gridModel().columnIndex(QLatin1String("status"))) ==
                 m_status)
+        {
             m_nsecs = m_clock.nsecsElapsed();
+            m_loop.quit();
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -50,6 +64,7 @@ private:
     ui::QueryGrid* m_grid;
     QString m_status;
     const QElapsedTimer& m_clock;
+    QEventLoop m_loop;
     bool m_armed = false;
     qint64 m_nsecs = -1;
 };
@@ -87,6 +102,13 @@ int main(int argc, char* argv[]) {
         lastTurn = now;
     });
 
+    // The caption's count: the first count the grid gives of the new answer.
+    qint64 counted = -1;
+    QObject::connect(grid, &ui::QueryGrid::countChanged, grid, [&] {
+        if (counted < 0 && clock.isValid() && grid->isLoading() && grid->answerRows())
+            counted = clock.nsecsElapsed();
+    });
+
     clock.start();
     painted.arm();
     heartbeat.start();
@@ -95,14 +117,17 @@ int main(int argc, char* argv[]) {
     if (!waitLoaded(grid))
         return 1;
     const qint64 whole = clock.nsecsElapsed();
-    (void)QTest::qWaitFor([&] { return painted.nsecs() >= 0; }, 5000);
+    painted.wait(5000);
     heartbeat.stop();
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto* count = screen.findChild<QLabel*>(QStringLiteral("Label10"));
-    std::printf("first_ms %.1f still_ms %.1f whole_s %.3f rows %d peak_mb %.1f count %s\n",
-                painted.nsecs() / 1e6, longestStill / 1e6, whole / 1e9,
+    if (counted < 0)
+        counted = whole;
+    std::printf(
+        "first_ms %.1f count_ms %.1f still_ms %.1f whole_s %.3f rows %d peak_mb %.1f count %s\n",
+        painted.nsecs() / 1e6, counted / 1e6, longestStill / 1e6, whole / 1e9,
                 grid->gridModel().rowCount(), usage.ru_maxrss / 1024.0,
                 qPrintable(count->text().section(QLatin1Char(' '), -1)));
     return run.dialogs.failed || painted.nsecs() < 0 ? 1 : 0;

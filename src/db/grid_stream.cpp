@@ -5,9 +5,13 @@
 #include "db/screen_db.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QThread>
 #include <atomic>
 #include <exception>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -96,6 +100,15 @@ private:
     bool m_read = false;
 };
 
+// A read runs below the screen's thread, so that the screen gets a core
+// whenever it has something to draw while a large answer streams in.
+// (QThread's priorities do nothing under Linux's ordinary scheduling.)
+void giveWayToTheScreen() {
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, gettid(), 10);
+#endif
+}
+
 } // namespace
 
 struct GridStream::Read {
@@ -103,6 +116,15 @@ struct GridStream::Read {
     QString sql;
     Params params;
     std::atomic<bool> stop = false;
+    // Opened once the first rows are read, or the read has ended: the count
+    // waits for it (for a while at most, as a server may sort for long
+    // before its first row), so that it takes no time from the first rows.
+    QSemaphore firstRowsRead;
+    std::atomic<bool> firstRowsReadOpen = false;
+    void openFirstRowsRead() {
+        if (!firstRowsReadOpen.exchange(true))
+            firstRowsRead.release();
+    }
 };
 
 GridStream::GridStream(QObject* parent)
@@ -137,7 +159,10 @@ void GridStream::start(const DbSettings& settings, const QString& sql, const Par
 }
 
 void GridStream::launch(std::function<void()> work) {
-    QThread* thread = QThread::create(std::move(work));
+    QThread* thread = QThread::create([work = std::move(work)] {
+        giveWayToTheScreen();
+        work();
+    });
     m_threads.push_back(thread);
     thread->start();
 }
@@ -172,7 +197,9 @@ void GridStream::readRows(const std::shared_ptr<Read>& read, int generation) {
         },
         [&](GridRows rows) {
             deliver(generation, [this, rows = std::move(rows)] { emit rowsRead(rows); });
+            read->openFirstRowsRead();
         });
+    const auto openAtEnd = qScopeGuard([&] { read->openFirstRowsRead(); });
     try {
         ScreenDb db(read->settings);
         db.setStopFlag(&read->stop);
@@ -198,6 +225,7 @@ void GridStream::countRows(const std::shared_ptr<Read>& read, int generation) {
         db.setStopFlag(&read->stop);
         db.open();
         OneCell count;
+        read->firstRowsRead.tryAcquire(1, countWaitMilliseconds);
         db.bindGrid(count, countSql(read->sql), read->params);
         db.close();
         bool ok = false;

@@ -34,6 +34,8 @@ public:
     // then whatever was read in this many milliseconds.
     static constexpr int firstRows = 256;
     static constexpr int blockMilliseconds = 40;
+    // The count starts once the first rows are read, or after this long.
+    static constexpr int countWaitMilliseconds = 100;
 
 signals:
     void columnsRead(const QStringList& columns);

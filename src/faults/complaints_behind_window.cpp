@@ -28,9 +28,7 @@ ComplaintsBehindWindow::ComplaintsBehindWindow(core::AppContext& app, QString ou
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_count);
     layout->addWidget(m_grid);
-    ui::followLoads(m_grid, m_count, m_app.dialogs, [](int rowsWithHeader) {
-        return QStringLiteral("COMPLAINTS: ") + QString::number(rowsWithHeader - 1);
-    });
+    ui::followLoads(m_grid, m_count, m_app.dialogs, QStringLiteral("COMPLAINTS: "));
     load();
 }
 

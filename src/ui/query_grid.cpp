@@ -40,6 +40,7 @@ void QueryGrid::load(const db::DbSettings& settings, const QString& sql,
     if (m_loading && m_shown) {
         // Part of an answer is no answer: it goes before the next one comes.
         m_model.clear();
+        m_whole = false;
         m_counted = -1;
         emit countChanged();
     }
@@ -52,8 +53,17 @@ void QueryGrid::load(const db::DbSettings& settings, const QString& sql,
     m_stream.start(settings, sql, params);
 }
 
-int QueryGrid::rowsWithHeader() const {
-    return int(m_counted >= 0 ? m_counted : m_model.rowCount()) + 1;
+std::optional<qint64> QueryGrid::answerRows() const {
+    if (m_whole)
+        return m_model.rowCount();
+    if (m_counted >= 0)
+        return m_counted;
+    return std::nullopt;
+}
+
+QString QueryGrid::countText() const {
+    const std::optional<qint64> rows = answerRows();
+    return rows ? QString::number(*rows) : QStringLiteral("\u2026");
 }
 
 void QueryGrid::takeColumns(const QStringList& columns) {
@@ -68,33 +78,32 @@ void QueryGrid::takeRows(const db::GridRows& rows) {
         return;
     }
     append(rows);
-    if (m_counted < 0)
-        emit countChanged();
 }
 
-// A count that comes after the rows have all come has nothing to add.
+// A count that comes after the rows have all come has nothing to add; one
+// that comes before the new answer shows waits for it.
 void QueryGrid::takeCount(qint64 rows) {
     if (!m_loading)
         return;
-    if (m_shown) {
-        m_counted = rows;
-        emit countChanged();
+    if (!m_shown) {
+        m_countAhead = rows;
         return;
     }
-    m_countAhead = rows;
-    showWhenReady();
+    m_counted = rows;
+    emit countChanged();
 }
 
-// The new answer shows once the count can show with it and there is a row
-// to show (or none to come).
+// The new answer shows as soon as it has a row to show (or none to come):
+// its count follows when it is in, as counting a large answer takes longer
+// than reading its first rows.
 void QueryGrid::showWhenReady() {
-    if (!m_shown && !m_columns.isEmpty() && m_countAhead &&
-        (!m_waiting.empty() || *m_countAhead == 0))
+    if (!m_shown && !m_columns.isEmpty() && !m_waiting.empty())
         show();
 }
 
 void QueryGrid::show() {
     m_shown = true;
+    m_whole = false;
     m_model.beginStream(m_columns);
     m_counted = m_countAhead.value_or(-1);
     for (const db::GridRows& rows : std::exchange(m_waiting, {}))
@@ -124,6 +133,7 @@ void QueryGrid::endLoad(const QString& failure) {
     if (!m_shown && !m_columns.isEmpty())
         show();
     m_loading = false;
+    m_whole = true;
     m_counted = -1;
     emit countChanged();
     if (!failure.isEmpty() && m_failure == Failure::Told)
@@ -131,10 +141,9 @@ void QueryGrid::endLoad(const QString& failure) {
     emit loaded();
 }
 
-void followLoads(QueryGrid* grid, QLabel* caption, Dialogs& dialogs,
-                 QString (*captionText)(int rowsWithHeader)) {
-    QObject::connect(grid, &QueryGrid::countChanged, caption, [grid, caption, captionText] {
-        caption->setText(captionText(grid->rowsWithHeader()));
+void followLoads(QueryGrid* grid, QLabel* caption, Dialogs& dialogs, const QString& prefix) {
+    QObject::connect(grid, &QueryGrid::countChanged, caption, [grid, caption, prefix] {
+        caption->setText(prefix + grid->countText());
     });
     QObject::connect(grid, &QueryGrid::loadFailed, caption,
                      [&dialogs](const QString& message) { dialogs.message(message); });
@@ -169,12 +178,8 @@ void QueryGrid::applyWidths() {
     }
 }
 
-QString rowCountCaption(int rowsWithHeader) {
-    return QStringLiteral("OPEN FAULT: ") + QString::number(rowsWithHeader - 1);
-}
-
 void setRowCountCaption(QLabel* label, const QueryGrid* grid) {
-    label->setText(rowCountCaption(grid->rowsWithHeader()));
+    label->setText(rowCountCaption + grid->countText());
 }
 
 int twipsToPixels(int twips, int dpi) {

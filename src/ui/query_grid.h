@@ -26,8 +26,9 @@ public:
 
     // Reads the answer on a connection and thread of its own and shows it
     // as it comes, the UI live meanwhile. The answer shown stays until the
-    // new one's first rows are read and counted, then gives way to it at
-    // once; an answer still loading gives way at once. A failure is told by
+    // new one's first rows are read, then gives way to it at once; an
+    // answer still loading gives way at once. The new answer is counted
+    // meanwhile on a connection of its own. A failure is told by
     // loadFailed(), the rows shown before it staying; a load that goes on
     // past failures (Failure::Skipped) ends without a word.
     enum class Failure { Told, Skipped };
@@ -35,9 +36,13 @@ public:
               Failure failure = Failure::Told);
     bool isLoading() const { return m_loading; }
 
-    // Rows including the header row, as the count caption counts them: the
-    // whole answer's, counted before all its rows are in.
-    int rowsWithHeader() const;
+    // The rows of the whole answer shown, counted before all of them are
+    // in; none while the count of a loading answer is still to come.
+    std::optional<qint64> answerRows() const;
+    // The count caption's number: answerRows(), or an ellipsis while it is
+    // still being counted (a count never follows the rows that happen to
+    // be in).
+    QString countText() const;
     QString cellText(int row, int column) const { return m_model.cell(row, column); }
 
     // Column widths given in twips (1440 to the inch), turned into pixels at
@@ -53,7 +58,7 @@ public:
     static constexpr int widestColumnTwips = 5760;
 
 signals:
-    // rowsWithHeader() has changed.
+    // answerRows() has changed.
     void countChanged();
     void loadFailed(const QString& message);
     // The answer being loaded is whole, or has failed.
@@ -80,19 +85,21 @@ private:
     std::vector<db::GridRows> m_waiting;
     // Its count once read (-1: it could not be counted).
     std::optional<qint64> m_countAhead;
+    // The model holds a whole answer (or what was read of one that failed).
+    bool m_whole = true;
     // The count of the answer shown while it loads; -1 when unknown.
     qint64 m_counted = -1;
 };
 
-// "OPEN FAULT: «rows»": the grid's rows less the header row.
+// "OPEN FAULT: «rows»": the rows of the grid's answer.
+inline constexpr QLatin1StringView rowCountCaption{"OPEN FAULT: "};
 void setRowCountCaption(QLabel* label, const QueryGrid* grid);
-QString rowCountCaption(int rowsWithHeader);
 
-// A screen's grid that loads: the count caption follows its answer as it
-// comes in ("OPEN FAULT: «rows»" unless the screen words it otherwise), and
-// a failure part way is told as an action's failure is.
+// A screen's grid that loads: the count caption («prefix»«rows», "OPEN
+// FAULT: «rows»" unless the screen words it otherwise) follows its answer
+// as it comes in, and a failure part way is told as an action's failure is.
 void followLoads(QueryGrid* grid, QLabel* caption, Dialogs& dialogs,
-                 QString (*captionText)(int rowsWithHeader) = rowCountCaption);
+                 const QString& prefix = QString(rowCountCaption));
 
 // Runs the event loop until the grid's answer is whole (or has failed), for
 // what must see every row (an export, the clipboard). False when the grid

@@ -51,9 +51,10 @@ private slots:
         QCOMPARE(db::countSql(sql), count);
     }
 
-    // The first rows show with the whole answer's count; the count never
-    // follows the rows that happen to be in.
-    void theCountIsRightFromTheFirstRowsOn() {
+    // The first rows show at once; the caption gives the whole answer's
+    // count as soon as it is counted, before the last row is in, and never
+    // a count of the rows that happen to be in.
+    void theCountIsRightBeforeTheLastRow() {
         support::TestDb data;
         const int total = 60000;
         addComplaints(data, total);
@@ -61,20 +62,26 @@ private slots:
         QAbstractItemModelTester tester(&grid.gridModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         QLabel label;
-        QList<QPair<int, int>> seen; // rows in, count shown
+        QList<QPair<int, QString>> seen; // rows in, caption shown
         connect(&grid, &ui::QueryGrid::countChanged, &label, [&] {
             ui::setRowCountCaption(&label, &grid);
-            seen.append({grid.gridModel().rowCount(), grid.rowsWithHeader() - 1});
+            seen.append({grid.gridModel().rowCount(), label.text()});
         });
         grid.load(data.settings(), QStringLiteral("select * from complain where status=? order by id"),
                   {db::text(QStringLiteral("CLOSED"))});
         QVERIFY(waitLoaded(grid));
         QVERIFY(!seen.isEmpty());
         QVERIFY2(seen.first().first < total, "the first rows waited for the whole answer");
-        for (const auto& [rows, count] : std::as_const(seen))
-            QCOMPARE(count, total);
+        const QString counted = QStringLiteral("OPEN FAULT: %1").arg(total);
+        bool countedEarly = false;
+        for (const auto& [rows, caption] : std::as_const(seen)) {
+            QVERIFY2(caption == counted || caption == QStringLiteral("OPEN FAULT: \u2026"),
+                     qPrintable(caption));
+            countedEarly = countedEarly || (caption == counted && rows < total);
+        }
+        QVERIFY2(countedEarly, "the count came with the last row");
         QCOMPARE(grid.gridModel().rowCount(), total);
-        QCOMPARE(label.text(), QStringLiteral("OPEN FAULT: %1").arg(total));
+        QCOMPARE(label.text(), counted);
         QCOMPARE(grid.cellText(total - 1, 0), QString::number(total));
         QCOMPARE(grid.cellText(0, 1), QStringLiteral("SUB1"));
     }
@@ -112,7 +119,7 @@ private slots:
         QVERIFY(waitLoaded(grid));
         QVERIFY2(oldRows.isEmpty(), qPrintable(oldRows.mid(0, 5).join(QLatin1Char(','))));
         QCOMPARE(grid.gridModel().rowCount(), 1000);
-        QCOMPARE(grid.rowsWithHeader(), 1001);
+        QCOMPARE(grid.answerRows(), 1000);
         QCOMPARE(grid.cellText(0, 0), QStringLiteral("1000"));
         for (int row = 0; row < 1000; ++row)
             QCOMPARE(grid.cellText(row, 1), QStringLiteral("NEW"));
@@ -140,7 +147,7 @@ private slots:
                      message.contains(QLatin1String("division by zero")),
                  qPrintable(message));
         QCOMPARE(grid.gridModel().rowCount(), 3000);
-        QCOMPARE(grid.rowsWithHeader(), 3001);
+        QCOMPARE(grid.answerRows(), 3000);
         QCOMPARE(grid.cellText(2999, 0), QStringLiteral("3000"));
 
         // A failure before any row leaves the answer shown as it was.
