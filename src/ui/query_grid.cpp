@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <algorithm>
 
 namespace ui {
@@ -90,7 +92,30 @@ void QueryGrid::takeCount(qint64 rows) {
         return;
     }
     m_counted = rows;
+    reserveRowNumbers();
     emit countChanged();
+}
+
+// The row numbers' column is as wide from the first rows on as the last
+// row's number will make it, so the columns do not shift right each time
+// the rows that are in pass another power of ten.
+void QueryGrid::reserveRowNumbers() {
+    QHeaderView* numbers = verticalHeader();
+    if (m_counted <= 0) {
+        numbers->setMinimumWidth(0);
+        return;
+    }
+    QStyleOptionHeader option;
+    option.initFrom(numbers);
+    option.orientation = Qt::Vertical;
+    option.text = QString::number(m_counted);
+    // The header measures its sections in bold, as it may draw them so.
+    QFont bold = numbers->font();
+    bold.setBold(true);
+    option.fontMetrics = QFontMetrics(bold);
+    numbers->setMinimumWidth(
+        numbers->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), numbers)
+            .width());
 }
 
 // The new answer shows as soon as it has a row to show (or none to come):
@@ -98,14 +123,15 @@ void QueryGrid::takeCount(qint64 rows) {
 // than reading its first rows.
 void QueryGrid::showWhenReady() {
     if (!m_shown && !m_columns.isEmpty() && !m_waiting.empty())
-        show();
+        showAnswer();
 }
 
-void QueryGrid::show() {
+void QueryGrid::showAnswer() {
     m_shown = true;
     m_whole = false;
     m_model.beginStream(m_columns);
     m_counted = m_countAhead.value_or(-1);
+    reserveRowNumbers();
     for (const db::GridRows& rows : std::exchange(m_waiting, {}))
         if (!append(rows))
             break;
@@ -131,7 +157,7 @@ void QueryGrid::endLoad(const QString& failure) {
     if (!m_loading)
         return;
     if (!m_shown && !m_columns.isEmpty())
-        show();
+        showAnswer();
     m_loading = false;
     m_whole = true;
     m_counted = -1;

@@ -70,7 +70,8 @@ private:
     void takeRows(const db::GridRows& rows);
     void takeCount(qint64 rows);
     void showWhenReady();
-    void show();
+    void reserveRowNumbers();
+    void showAnswer();
     bool append(const db::GridRows& rows);
     void endLoad(const QString& failure = {});
 

@@ -3,6 +3,7 @@
 #include "ui/query_grid.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -53,7 +54,8 @@ private slots:
 
     // The first rows show at once; the caption gives the whole answer's
     // count as soon as it is counted, before the last row is in, and never
-    // a count of the rows that happen to be in.
+    // a count of the rows that happen to be in. From then on the row
+    // numbers' column is as wide as the last row's number needs.
     void theCountIsRightBeforeTheLastRow() {
         support::TestDb data;
         const int total = 60000;
@@ -67,9 +69,20 @@ private slots:
             ui::setRowCountCaption(&label, &grid);
             seen.append({grid.gridModel().rowCount(), label.text()});
         });
+        grid.resize(800, 400);
+        grid.show();
+        const auto numbersWidth = [&grid] { return grid.verticalHeader()->width(); };
+        QList<int> widthsOnceCounted;
+        connect(&grid.gridModel(), &QAbstractItemModel::rowsInserted, &grid, [&] {
+            if (label.text().endsWith(QString::number(total)))
+                widthsOnceCounted << numbersWidth();
+        });
         grid.load(data.settings(), QStringLiteral("select * from complain where status=? order by id"),
                   {db::text(QStringLiteral("CLOSED"))});
         QVERIFY(waitLoaded(grid));
+        QVERIFY(!widthsOnceCounted.isEmpty());
+        for (int width : std::as_const(widthsOnceCounted))
+            QCOMPARE(width, numbersWidth());
         QVERIFY(!seen.isEmpty());
         QVERIFY2(seen.first().first < total, "the first rows waited for the whole answer");
         const QString counted = QStringLiteral("OPEN FAULT: %1").arg(total);
