@@ -4,6 +4,7 @@
 #include "db/error.h"
 #include "db/grid_model.h"
 #include "db/kept_sessions.h"
+#include "db/odbc_cancel.h"
 #include "db/pg_grid.h"
 #include "db/schema_definition.h"
 
@@ -15,11 +16,13 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QThread>
 #include <atomic>
 #include <sql.h>
@@ -123,6 +126,14 @@ SQLHDBC odbcHandle(const QSqlDatabase& db) {
         h.metaType().sizeOf() != int(sizeof(SQLHDBC)))
         return nullptr;
     return *static_cast<SQLHDBC const*>(h.constData());
+}
+
+// The ODBC statement handle under a prepared QODBC query, or null.
+SQLHSTMT odbcStatement(const QSqlQuery& query) {
+    const QVariant h = query.result() ? query.result()->handle() : QVariant();
+    if (!h.isValid() || h.metaType().sizeOf() != int(sizeof(SQLHSTMT)))
+        return nullptr;
+    return *static_cast<SQLHSTMT const*>(h.constData());
 }
 
 // What the driver says its database is ("Microsoft SQL Server", "SQLite").
@@ -441,6 +452,9 @@ std::shared_ptr<QSqlQuery> ScreenDb::runCounted(const QString& sql, const Params
     const QString text = m_settings.backend == Backend::PostgreSql ? postgreSqlText(sql) : sql;
     if (!q->prepare(separatePlaceholders(text)))
         throw Error(errorText(q->lastError()));
+    if (m_cancel)
+        if (SQLHSTMT statement = odbcStatement(*q))
+            m_cancel->watch(statement);
     const bool native = m_settings.backend != Backend::Sqlite;
     for (const Value& v : params)
         q->addBindValue(v.bound(native));
@@ -503,6 +517,8 @@ void ScreenDb::bindGrid(CellSink& grid, const QString& sql, const Params& params
         return;
     }
     std::shared_ptr<QSqlQuery> q;
+    std::optional<OdbcCancel> cancel;
+    const auto unwatch = qScopeGuard([this] { m_cancel = nullptr; });
     if (m_settings.backend == Backend::PostgreSql) {
         finishLiveCursor();
         passTestHook();
@@ -510,6 +526,8 @@ void ScreenDb::bindGrid(CellSink& grid, const QString& sql, const Params& params
             return;
         q = runCounted(sql, params, true);
     } else {
+        if (m_stop && odbcHandle(connection(m_name)))
+            m_cancel = &cancel.emplace(*m_stop);
         q = run(sql, params, true);
     }
     const QSqlRecord record = q->record();

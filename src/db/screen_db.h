@@ -12,6 +12,8 @@
 
 namespace db {
 
+class OdbcCancel;
+
 class CellSink;
 
 // One screen's database handle: one connection, open only while an action
@@ -87,6 +89,9 @@ private:
     std::vector<std::weak_ptr<QSqlQuery>> m_cursors;
     QString m_rowsChangedSql; // empty: the database cannot be asked
     const std::atomic<bool>* m_stop = nullptr;
+    // While a grid's read runs on an ODBC connection: what stops its
+    // statement once m_stop is set.
+    OdbcCancel* m_cancel = nullptr;
 };
 
 // The statements keep their quoted texts, where a value's closing quote often

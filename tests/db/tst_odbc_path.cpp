@@ -9,21 +9,15 @@
 #include "db/screen_db.h"
 #include "support/test_db.h"
 
-#include <QDir>
 #include <QTest>
 
 using db::ScreenDb;
 
 namespace {
 
-// Debian's libsqliteodbc; loaded by path, so no odbcinst.ini entry is needed.
+// Debian's libsqliteodbc.
 QString sqliteOdbcDriver() {
-    for (const QString& dir : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs)) {
-        const QString path = QStringLiteral("/usr/lib/%1/odbc/libsqlite3odbc.so").arg(dir);
-        if (QFile::exists(path))
-            return path;
-    }
-    return {};
+    return support::odbcDriver(QStringLiteral("libsqlite3odbc.so"));
 }
 
 const db::Params asha{db::text(QStringLiteral("9876500001"))};

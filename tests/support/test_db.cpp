@@ -6,6 +6,7 @@
 #include "db/row_cursor.h"
 #include "db/schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -277,6 +278,15 @@ void TestDb::run(bool secondary, const QString& sql, const QVariantList& params,
         highest = std::max(highest, number.toLongLong());
     if (highest > 0)
         runOn(conn.get(), db::postgreSqlIdentityPast(table, highest), {}, nullptr);
+}
+
+QString odbcDriver(const QString& fileName) {
+    for (const QString& dir : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs)) {
+        const QString path = QStringLiteral("/usr/lib/%1/odbc/%2").arg(dir, fileName);
+        if (QFile::exists(path))
+            return path;
+    }
+    return {};
 }
 
 } // namespace support

@@ -71,4 +71,9 @@ private:
     QString m_pgDatabase; // the primary database; the secondary adds "_s"
 };
 
+// An ODBC driver Debian installs (libsqlite3odbc.so, psqlodbcw.so), found
+// by its file name and loaded by path, so no odbcinst.ini entry is needed;
+// empty when it is not installed.
+QString odbcDriver(const QString& fileName);
+
 } // namespace support

@@ -181,6 +181,43 @@ private slots:
         QTest::qWait(50);
         grid.reset();
     }
+
+    // The same through ODBC, the way the client reads SQL Server: the
+    // driver blocks while the server sorts, and only a cancel sent from
+    // another thread ends the statement before its first row. The server
+    // here is PostgreSQL, reached through its own ODBC driver.
+    void aGridOnOdbcClosedWhileLoadingGoesAtOnce() {
+        if (!support::TestDb::onPostgreSql())
+            QSKIP("needs a server that takes a cancel through its ODBC driver");
+        QVERIFY2(!support::odbcDriver(QStringLiteral("psqlodbcw.so")).isEmpty(),
+                 "PostgreSQL's ODBC driver is missing: scripts/setup installs odbc-postgresql");
+        support::TestDb data;
+        addComplaints(data, 60000);
+        const QHash<QString, QString> server = data.configValues();
+        db::DbSettings odbc;
+        odbc.backend = db::Backend::SqlServer;
+        odbc.primaryServer = QStringLiteral("local");
+        odbc.odbcConnection =
+            QStringLiteral("Driver=%1;Servername=%2;Database=%3;Username=postgres")
+                .arg(support::odbcDriver(QStringLiteral("psqlodbcw.so")), server.value(QStringLiteral("database/primary_server")),
+                     server.value(QStringLiteral("database/pg_database")));
+
+        ui::QueryGrid grid;
+        grid.load(odbc, QStringLiteral("select id from complain where id <= ? order by id"),
+                  {db::rowNumber(QStringLiteral("10"))});
+        QVERIFY(waitLoaded(grid));
+        QCOMPARE(grid.answerRows(), 10);
+
+        auto sorting = std::make_unique<ui::QueryGrid>();
+        sorting->load(odbc,
+                      QStringLiteral("select a.id, b.id from complain a, complain b order by 2, 1"));
+        QTest::qWait(300);
+        sorting.reset();
+        const QString running = data.scalar(
+            QStringLiteral("select count(*) from pg_stat_activity where query like "
+                           "'select a.id, b.id from complain a, complain b%' and state = 'active'"));
+        QCOMPARE(running, QStringLiteral("0"));
+    }
 };
 
 QTEST_MAIN(TestGridStream)
