@@ -46,8 +46,9 @@ public:
     // whatever else takes a grid's cells).
     void bindGrid(CellSink& grid, const QString& sql, const Params& params = {});
     // A connection reading on a thread of its own ends early once `stop` is
-    // set: SQLite's statement is interrupted even before its first row. Set
-    // before open().
+    // set: a grid's statement is interrupted (SQLite) or cancelled on the
+    // server (PostgreSQL; SQL Server through its ODBC driver) even before
+    // its first row. Set before open().
     void setStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
 
     // Statements that must not be left half done. begin(true) starts a
