@@ -15,18 +15,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
-#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <sys/resource.h>
 
 namespace {
-
-// Waits in a running event loop, as the client does: a test's wait loop
-// sleeps between its rounds and would add its naps to what is measured.
-bool waitLoaded(ui::QueryGrid* grid) {
-    return ui::waitForWholeAnswer(grid);
-}
 
 // The first paint of the grid's rows of the chosen status.
 class FirstPaint : public QObject {
@@ -82,7 +75,7 @@ int main(int argc, char* argv[]) {
     screen.resize(1280, 800);
     screen.show();
     auto* grid = screen.findChild<ui::QueryGrid*>(QStringLiteral("MSHFlexGrid1"));
-    if (!waitLoaded(grid))
+    if (!ui::waitForWholeAnswer(grid))
         return 1;
     QCoreApplication::processEvents();
 
@@ -114,7 +107,9 @@ int main(int argc, char* argv[]) {
     heartbeat.start();
     if (!bench::choose(&screen, "Combo2", status))
         return 1;
-    if (!waitLoaded(grid))
+    // Waits in a running event loop, as the client does: a test's wait loop
+    // sleeps between its rounds and would add its naps to what is measured.
+    if (!ui::waitForWholeAnswer(grid))
         return 1;
     const qint64 whole = clock.nsecsElapsed();
     painted.wait(5000);

@@ -119,21 +119,23 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(h.constData());
 }
 
+// The ODBC handle a QODBC driver or result hands out, or null.
+SQLHANDLE odbcHandleIn(const QVariant& h) {
+    if (!h.isValid() || h.metaType().sizeOf() != int(sizeof(SQLHANDLE)))
+        return nullptr;
+    return *static_cast<SQLHANDLE const*>(h.constData());
+}
+
 // The ODBC connection handle under a QODBC connection, or null.
 SQLHDBC odbcHandle(const QSqlDatabase& db) {
-    const QVariant h = db.driver()->handle();
-    if (db.driverName() != QLatin1String("QODBC") || !h.isValid() ||
-        h.metaType().sizeOf() != int(sizeof(SQLHDBC)))
+    if (db.driverName() != QLatin1String("QODBC"))
         return nullptr;
-    return *static_cast<SQLHDBC const*>(h.constData());
+    return odbcHandleIn(db.driver()->handle());
 }
 
 // The ODBC statement handle under a prepared QODBC query, or null.
 SQLHSTMT odbcStatement(const QSqlQuery& query) {
-    const QVariant h = query.result() ? query.result()->handle() : QVariant();
-    if (!h.isValid() || h.metaType().sizeOf() != int(sizeof(SQLHSTMT)))
-        return nullptr;
-    return *static_cast<SQLHSTMT const*>(h.constData());
+    return query.result() ? odbcHandleIn(query.result()->handle()) : nullptr;
 }
 
 // What the driver says its database is ("Microsoft SQL Server", "SQLite").
@@ -517,8 +519,8 @@ void ScreenDb::bindGrid(CellSink& grid, const QString& sql, const Params& params
         return;
     }
     std::shared_ptr<QSqlQuery> q;
+    // Declared after q, so it stops watching before q's statement goes.
     std::optional<OdbcCancel> cancel;
-    const auto unwatch = qScopeGuard([this] { m_cancel = nullptr; });
     if (m_settings.backend == Backend::PostgreSql) {
         finishLiveCursor();
         passTestHook();
@@ -528,6 +530,7 @@ void ScreenDb::bindGrid(CellSink& grid, const QString& sql, const Params& params
     } else {
         if (m_stop && odbcHandle(connection(m_name)))
             m_cancel = &cancel.emplace(*m_stop);
+        const auto unwatch = qScopeGuard([this] { m_cancel = nullptr; });
         q = run(sql, params, true);
     }
     const QSqlRecord record = q->record();

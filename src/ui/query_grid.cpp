@@ -39,28 +39,26 @@ QueryGrid::QueryGrid(QWidget* parent)
 
 void QueryGrid::load(const db::DbSettings& settings, const QString& sql,
                      const db::Params& params, Failure failure) {
-    if (m_loading && m_shown) {
-        // Part of an answer is no answer: it goes before the next one comes.
-        m_model.clear();
-        m_whole = false;
-        m_counted = -1;
-        emit countChanged();
-    }
+    const bool partShown = m_loading && m_shown;
     m_loading = true;
     m_failure = failure;
     m_shown = false;
-    m_countAhead.reset();
+    m_count.reset();
     m_columns.clear();
     m_waiting.clear();
+    if (partShown) {
+        // Part of an answer is no answer: it goes before the next one comes.
+        m_model.clear();
+        m_whole = false;
+        emit countChanged();
+    }
     m_stream.start(settings, sql, params);
 }
 
 std::optional<qint64> QueryGrid::answerRows() const {
     if (m_whole)
         return m_model.rowCount();
-    if (m_counted >= 0)
-        return m_counted;
-    return std::nullopt;
+    return m_shown ? m_count : std::nullopt;
 }
 
 QString QueryGrid::countText() const {
@@ -87,11 +85,10 @@ void QueryGrid::takeRows(const db::GridRows& rows) {
 void QueryGrid::takeCount(qint64 rows) {
     if (!m_loading)
         return;
-    if (!m_shown) {
-        m_countAhead = rows;
+    if (rows >= 0)
+        m_count = rows;
+    if (!m_shown)
         return;
-    }
-    m_counted = rows;
     reserveRowNumbers();
     emit countChanged();
 }
@@ -101,14 +98,14 @@ void QueryGrid::takeCount(qint64 rows) {
 // the rows that are in pass another power of ten.
 void QueryGrid::reserveRowNumbers() {
     QHeaderView* numbers = verticalHeader();
-    if (m_counted <= 0) {
+    if (m_count.value_or(0) <= 0) {
         numbers->setMinimumWidth(0);
         return;
     }
     QStyleOptionHeader option;
     option.initFrom(numbers);
     option.orientation = Qt::Vertical;
-    option.text = QString::number(m_counted);
+    option.text = QString::number(*m_count);
     // The header measures its sections in bold, as it may draw them so.
     QFont bold = numbers->font();
     bold.setBold(true);
@@ -130,7 +127,6 @@ void QueryGrid::showAnswer() {
     m_shown = true;
     m_whole = false;
     m_model.beginStream(m_columns);
-    m_counted = m_countAhead.value_or(-1);
     reserveRowNumbers();
     for (const db::GridRows& rows : std::exchange(m_waiting, {}))
         if (!append(rows))
@@ -160,7 +156,6 @@ void QueryGrid::endLoad(const QString& failure) {
         showAnswer();
     m_loading = false;
     m_whole = true;
-    m_counted = -1;
     emit countChanged();
     if (!failure.isEmpty() && m_failure == Failure::Told)
         emit loadFailed(failure);
@@ -168,9 +163,8 @@ void QueryGrid::endLoad(const QString& failure) {
 }
 
 void followLoads(QueryGrid* grid, QLabel* caption, Dialogs& dialogs, const QString& prefix) {
-    QObject::connect(grid, &QueryGrid::countChanged, caption, [grid, caption, prefix] {
-        caption->setText(prefix + grid->countText());
-    });
+    QObject::connect(grid, &QueryGrid::countChanged, caption,
+                     [grid, caption, prefix] { setRowCountCaption(caption, grid, prefix); });
     QObject::connect(grid, &QueryGrid::loadFailed, caption,
                      [&dialogs](const QString& message) { dialogs.message(message); });
 }
@@ -204,8 +198,8 @@ void QueryGrid::applyWidths() {
     }
 }
 
-void setRowCountCaption(QLabel* label, const QueryGrid* grid) {
-    label->setText(rowCountCaption + grid->countText());
+void setRowCountCaption(QLabel* label, const QueryGrid* grid, const QString& prefix) {
+    label->setText(prefix + grid->countText());
 }
 
 int twipsToPixels(int twips, int dpi) {

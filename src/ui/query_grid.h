@@ -84,17 +84,17 @@ private:
     Failure m_failure = Failure::Told;
     QStringList m_columns;
     std::vector<db::GridRows> m_waiting;
-    // Its count once read (-1: it could not be counted).
-    std::optional<qint64> m_countAhead;
+    // Its count once read (none while it is counted, or when it could not
+    // be); the caption shows it once the answer shows.
+    std::optional<qint64> m_count;
     // The model holds a whole answer (or what was read of one that failed).
     bool m_whole = true;
-    // The count of the answer shown while it loads; -1 when unknown.
-    qint64 m_counted = -1;
 };
 
 // "OPEN FAULT: «rows»": the rows of the grid's answer.
 inline constexpr QLatin1StringView rowCountCaption{"OPEN FAULT: "};
-void setRowCountCaption(QLabel* label, const QueryGrid* grid);
+void setRowCountCaption(QLabel* label, const QueryGrid* grid,
+                        const QString& prefix = QString(rowCountCaption));
 
 // A screen's grid that loads: the count caption («prefix»«rows», "OPEN
 // FAULT: «rows»" unless the screen words it otherwise) follows its answer

@@ -189,7 +189,8 @@ private slots:
     void aGridOnOdbcClosedWhileLoadingGoesAtOnce() {
         if (!support::TestDb::onPostgreSql())
             QSKIP("needs a server that takes a cancel through its ODBC driver");
-        QVERIFY2(!support::odbcDriver(QStringLiteral("psqlodbcw.so")).isEmpty(),
+        const QString driver = support::odbcDriver(QStringLiteral("psqlodbcw.so"));
+        QVERIFY2(!driver.isEmpty(),
                  "PostgreSQL's ODBC driver is missing: scripts/setup installs odbc-postgresql");
         support::TestDb data;
         addComplaints(data, 60000);
@@ -199,7 +200,7 @@ private slots:
         odbc.primaryServer = QStringLiteral("local");
         odbc.odbcConnection =
             QStringLiteral("Driver=%1;Servername=%2;Database=%3;Username=postgres")
-                .arg(support::odbcDriver(QStringLiteral("psqlodbcw.so")), server.value(QStringLiteral("database/primary_server")),
+                .arg(driver, server.value(QStringLiteral("database/primary_server")),
                      server.value(QStringLiteral("database/pg_database")));
 
         ui::QueryGrid grid;
